@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds QUERNALDO and starts it in the default program folder data/ under the checkout.
+# The program folder holds the program itself and its data folders (DATI_GEN, REGISTRI, LOG, ...).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+ensure_packages "${BUILD_PACKAGES[@]}"
+build_tree "$ROOT/build/run" -DBUILD_TESTING=OFF
+
+PROGRAM_FOLDER=${QUERNALDO_FOLDER:-$ROOT/data}
+mkdir -p "$PROGRAM_FOLDER"
+install -m 755 "$ROOT/build/run/bin/QUERNALDO" "$PROGRAM_FOLDER/QUERNALDO"
+cd "$PROGRAM_FOLDER"
+exec "$PROGRAM_FOLDER/QUERNALDO"

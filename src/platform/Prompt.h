@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The icon a question is shown with; the text and the buttons are what matter to the user.
+enum class PromptIcon { Information, Warning, Error, Confirmation };
+
+// Everything the program tells the user or asks of them goes through here, so that screens
+// and routines can be driven by a script in tests.
+class Prompt {
+public:
+    virtual ~Prompt() = default;
+
+    // A plain modal message with an OK button.
+    virtual void showMessage(const QString& text) = 0;
+
+    // A question with the buttons Yes and No; true for Yes.
+    virtual bool askYesNo(const QString& text, PromptIcon icon = PromptIcon::Confirmation) = 0;
+
+    // A question with the buttons No and OK; true for OK.
+    virtual bool askNoOk(const QString& text, PromptIcon icon = PromptIcon::Warning) = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,50 @@
+#include "platform/QtPrompt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+QMessageBox::Icon toIcon(PromptIcon icon)
+{
+    switch (icon) {
+    case PromptIcon::Information: return QMessageBox::Information;
+    case PromptIcon::Warning: return QMessageBox::Warning;
+    case PromptIcon::Error: return QMessageBox::Critical;
+    case PromptIcon::Confirmation: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+int runBox(const QString& caption, const QString& text, QMessageBox::Icon icon,
+           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
+} // namespace
+
+QtPrompt::QtPrompt(QString caption) : caption_(std::move(caption)) {}
+
+void QtPrompt::showMessage(const QString& text)
+{
+    runBox(caption_, text, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool QtPrompt::askYesNo(const QString& text, PromptIcon icon)
+{
+    return runBox(caption_, text, toIcon(icon), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
+}
+
+bool QtPrompt::askNoOk(const QString& text, PromptIcon icon)
+{
+    return runBox(caption_, text, toIcon(icon), QMessageBox::No | QMessageBox::Ok, QMessageBox::Ok)
+        == QMessageBox::Ok;
+}
+
+} // namespace platform

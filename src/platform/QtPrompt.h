@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/Prompt.h"
+
+class QWidget;
+
+namespace platform {
+
+// Modal message boxes over the active window.
+class QtPrompt final : public Prompt {
+public:
+    explicit QtPrompt(QString caption);
+
+    void showMessage(const QString& text) override;
+    bool askYesNo(const QString& text, PromptIcon icon) override;
+    bool askNoOk(const QString& text, PromptIcon icon) override;
+
+private:
+    QString caption_;
+};
+
+} // namespace platform

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "store/Records.h"
+
+#include <QString>
+
+#include <filesystem>
+
+namespace platform {
+class Clock;
+class Prompt;
+} // namespace platform
+
+namespace store {
+
+// The program's shared state: one instance lives for the whole run and every screen and routine
+// reaches the record buffers, the mode values, the folders and the seams through it. Tests make
+// their own with temporary folders and scripted seams.
+class Context {
+public:
+    Context(platform::Prompt& prompt, platform::Clock& clock);
+
+    platform::Prompt& prompt() const { return *prompt_; }
+    platform::Clock& clock() const { return *clock_; }
+
+    // Folders.
+    std::filesystem::path ProgramFolder;   // the current directory at start
+    std::filesystem::path DataFolder;      // DATI_GEN
+    std::filesystem::path RegistersFolder; // REGISTRI
+    std::filesystem::path LogFolder;       // LOG
+    std::filesystem::path TempFolder;      // the machine-local work folder
+
+    // Record buffers.
+    MovementRecord MovRead;   // record just read from a register file
+    MovementRecord MovEdit;   // record being entered
+    MovementRecord MovEdit2;  // load part of a transfer
+    MovementRecord MovEdit3;  // waste part of a transfer
+    MovementRecord MovTotals; // accumulator, previous record
+    MovementRecord MovChosen; // record chosen for modification or deletion, or the document to send
+    MovementRecord MovLot;    // lot picked from a lot work file
+    UserRecord CompanyData;   // UTENTE.001 as loaded by the precondition check
+    UserRecord CompanyEdit;
+    UserRecord CompanyBefore;
+    UserRecord CompanyStored;
+    ConfigRecord ReadTableRecord;
+    ConfigRecord EditTableRecord;
+    ConfigRecord SpareTableRecord;
+    ConfigRecord FoundTableRecord;
+    ConfigRecord ProtRecord;
+    ConfigRecord ApplCfg;
+    ConfigRecord WebCfg;
+
+    // Mode values set by the menu actions and read by the screens they open.
+    QString ModeLetter;
+    int ActionMode = 0;
+    bool EditExisting = false;
+    QString TableName;
+    QString TablePath;
+    QString WorkingYear; // four characters
+    bool PickMode = false;
+    bool EnergyMeter = false;
+    int MaxFormWidth = 0;
+    int MaxFormHeight = 0;
+    int PasswordWarnings = 0;
+
+    // Results of the dialogs.
+    int ChosenRecordNo = 0;
+    QString ChosenYear;
+    int ListChoice = 0;
+    int EntryConfirmed = 0;
+    QString LoadedYear;
+
+    // A "new" entry action starts from a clear `MovChosen` (its `Number` 0), so that a record
+    // chosen earlier is never taken for the one being modified.
+    void clearChosen();
+
+private:
+    platform::Prompt* prompt_;
+    platform::Clock* clock_;
+};
+
+} // namespace store

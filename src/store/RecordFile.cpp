@@ -1,0 +1,167 @@
+#include "store/RecordFile.h"
+
+#include "store/IoError.h"
+#include "store/RecordCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace store {
+
+namespace {
+
+template <Record R>
+constexpr std::int64_t kSize = static_cast<std::int64_t>(R::size);
+
+[[noreturn]] void fail(const char* what, const std::filesystem::path& path, const QString& reason)
+{
+    throw IoError(QStringLiteral("%1 %2: %3").arg(QString::fromUtf8(what), PathText(path), reason));
+}
+
+[[noreturn]] void failRead(const std::filesystem::path& path, const QString& reason)
+{
+    fail("Errore di lettura del file", path, reason);
+}
+
+[[noreturn]] void failWrite(const std::filesystem::path& path, const QString& reason)
+{
+    fail("Errore di scrittura del file", path, reason);
+}
+
+} // namespace
+
+template <Record R>
+bool RecordFile<R>::exists() const
+{
+    return QFileInfo::exists(PathText(path_));
+}
+
+template <Record R>
+std::int64_t RecordFile<R>::byteSize() const
+{
+    const QFileInfo info(PathText(path_));
+    return info.exists() ? info.size() : 0;
+}
+
+template <Record R>
+std::int64_t RecordFile<R>::count() const
+{
+    return byteSize() / kSize<R>;
+}
+
+template <Record R>
+bool RecordFile<R>::isDamaged() const
+{
+    return byteSize() % kSize<R> != 0;
+}
+
+template <Record R>
+void RecordFile<R>::requireWhole() const
+{
+    const std::int64_t size = byteSize();
+    if (size % kSize<R> != 0)
+        throw IoError(QStringLiteral("Il file %1 è danneggiato: la sua lunghezza (%2 byte) non è un multiplo "
+                                     "della lunghezza di un record (%3 byte). Il file non è stato modificato.")
+                          .arg(PathText(path_))
+                          .arg(size)
+                          .arg(kSize<R>));
+}
+
+template <Record R>
+std::vector<R> RecordFile<R>::readAll() const
+{
+    std::vector<R> records;
+    QFile file(PathText(path_));
+    if (!file.exists())
+        return records;
+    if (!file.open(QIODevice::ReadOnly))
+        failRead(path_, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        failRead(path_, file.errorString());
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const std::size_t whole = static_cast<std::size_t>(bytes.size()) / R::size;
+    records.reserve(whole);
+    for (std::size_t k = 0; k < whole; ++k)
+        records.push_back(DecodeRecord<R>(std::span<const unsigned char, R::size>(data + k * R::size, R::size)));
+    return records;
+}
+
+template <Record R>
+std::optional<R> RecordFile<R>::read(std::int64_t k) const
+{
+    if (k < 0 || k >= count())
+        return std::nullopt;
+    QFile file(PathText(path_));
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(k * kSize<R>))
+        failRead(path_, file.errorString());
+    const QByteArray bytes = file.read(kSize<R>);
+    if (bytes.size() != kSize<R>)
+        failRead(path_, file.errorString());
+    return DecodeRecord<R>(std::span<const unsigned char, R::size>(
+        reinterpret_cast<const unsigned char*>(bytes.constData()), R::size));
+}
+
+template <Record R>
+void RecordFile<R>::createIfMissing() const
+{
+    if (exists())
+        return;
+    QFile file(PathText(path_));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !exists())
+        failWrite(path_, file.errorString());
+}
+
+template <Record R>
+void RecordFile<R>::writeAll(const std::vector<R>& records) const
+{
+    requireWhole();
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(records.size() * R::size));
+    for (const R& record : records) {
+        const RecordBytes<R> encoded = EncodeRecord(record);
+        bytes.append(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
+    }
+    QSaveFile file(PathText(path_));
+    if (!file.open(QIODevice::WriteOnly))
+        failWrite(path_, file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        failWrite(path_, reason);
+    }
+    if (!file.commit())
+        failWrite(path_, file.errorString());
+}
+
+template <Record R>
+void RecordFile<R>::writeAt(std::int64_t k, const R& record) const
+{
+    requireWhole();
+    const std::int64_t n = count();
+    if (k < 0 || k > n)
+        failWrite(path_, QStringLiteral("il record %1 non esiste (il file ne ha %2)").arg(k).arg(n));
+    QFile file(PathText(path_));
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(k * kSize<R>))
+        failWrite(path_, file.errorString());
+    const RecordBytes<R> encoded = EncodeRecord(record);
+    if (file.write(reinterpret_cast<const char*>(encoded.data()), kSize<R>) != kSize<R> || !file.flush()) {
+        const QString reason = file.errorString();
+        if (k == n)
+            file.resize(n * kSize<R>); // a failed append must not leave half a record behind
+        failWrite(path_, reason);
+    }
+}
+
+template <Record R>
+void RecordFile<R>::append(const R& record) const
+{
+    writeAt(count(), record);
+}
+
+template class RecordFile<MovementRecord>;
+template class RecordFile<UserRecord>;
+template class RecordFile<ConfigRecord>;
+
+} // namespace store

@@ -1,0 +1,67 @@
+#include "support/ScriptedPrompt.h"
+
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+void ScriptedPrompt::answer(bool yesOrOk)
+{
+    answers_.push_back(yesOrOk);
+}
+
+void ScriptedPrompt::answer(std::initializer_list<bool> answers)
+{
+    answers_.insert(answers_.end(), answers.begin(), answers.end());
+}
+
+void ScriptedPrompt::showMessage(const QString& text)
+{
+    shown_.push_back({Kind::Message, text});
+}
+
+bool ScriptedPrompt::askYesNo(const QString& text, platform::PromptIcon)
+{
+    return nextAnswer(Kind::YesNo, text);
+}
+
+bool ScriptedPrompt::askNoOk(const QString& text, platform::PromptIcon)
+{
+    return nextAnswer(Kind::NoOk, text);
+}
+
+bool ScriptedPrompt::nextAnswer(Kind kind, const QString& text)
+{
+    shown_.push_back({kind, text});
+    if (answers_.empty()) {
+        ADD_FAILURE() << "unexpected question: " << text.toStdString();
+        return false;
+    }
+    const bool result = answers_.front();
+    answers_.pop_front();
+    return result;
+}
+
+QStringList ScriptedPrompt::texts() const
+{
+    QStringList result;
+    for (const Shown& s : shown_)
+        result << s.text;
+    return result;
+}
+
+QStringList ScriptedPrompt::messages() const
+{
+    QStringList result;
+    for (const Shown& s : shown_)
+        if (s.kind == Kind::Message)
+            result << s.text;
+    return result;
+}
+
+void ScriptedPrompt::clear()
+{
+    answers_.clear();
+    shown_.clear();
+}
+
+} // namespace testing_support

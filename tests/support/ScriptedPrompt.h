@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Prompt.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <vector>
+
+namespace testing_support {
+
+// Records every message and question and answers the questions from a script. A question
+// with no scripted answer left fails the test (and is answered No), so a test never passes
+// by accident on an unexpected question.
+class ScriptedPrompt final : public platform::Prompt {
+public:
+    enum class Kind { Message, YesNo, NoOk };
+
+    struct Shown {
+        Kind kind;
+        QString text;
+    };
+
+    // Queue the answers of the next questions, in order (true = Yes / OK).
+    void answer(bool yesOrOk);
+    void answer(std::initializer_list<bool> answers);
+
+    void showMessage(const QString& text) override;
+    bool askYesNo(const QString& text, platform::PromptIcon icon) override;
+    bool askNoOk(const QString& text, platform::PromptIcon icon) override;
+
+    const std::vector<Shown>& shown() const { return shown_; }
+    QStringList texts() const;          // every text shown, messages and questions alike
+    QStringList messages() const;       // the plain messages only
+    std::size_t unusedAnswers() const { return answers_.size(); }
+    void clear();
+
+private:
+    bool nextAnswer(Kind kind, const QString& text);
+
+    std::deque<bool> answers_;
+    std::vector<Shown> shown_;
+};
+
+} // namespace testing_support
