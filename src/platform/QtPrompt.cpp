@@ -18,10 +18,19 @@ QMessageBox::Icon toIcon(PromptIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// The program's texts break lines with character 13, as the Windows message boxes of its first
+// release did; Qt breaks them on "\n".
+QString displayed(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
 int runBox(const QString& caption, const QString& text, QMessageBox::Icon icon,
            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    QMessageBox box(icon, caption, displayed(text), buttons, QApplication::activeWindow());
     box.setDefaultButton(defaultButton);
     return box.exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/InstallationSettings.h"
 #include "store/Records.h"
 
 #include <QString>
@@ -22,6 +23,9 @@ public:
 
     platform::Prompt& prompt() const { return *prompt_; }
     platform::Clock& clock() const { return *clock_; }
+
+    // The installation's variants and addresses, read once at start.
+    InstallationSettings Installation;
 
     // Folders.
     std::filesystem::path ProgramFolder;   // the current directory at start

@@ -303,6 +303,12 @@ void RoundDecimals(double& value, int decimals)
     if (!std::isfinite(value)) {
         return;
     }
+    // A whole number small enough to scale exactly comes back unchanged from the steps below;
+    // register dates are whole days, and every scan of a register rounds each one.
+    if (value == std::trunc(value) && decimals >= 0 && decimals <= 15
+        && std::fabs(value) * IntPower(decimals, 10.0) < 9007199254740992.0) {
+        return;
+    }
     // Remove the binary noise below the tenth decimal first, so that 2.675 (stored as
     // 2.67499999...) is treated as the half it was typed as.
     value = ReadNumberPrefix(FixedDecimalText(value, 10));

@@ -1,11 +1,11 @@
 #include "store/RecordFile.h"
 
+#include "store/FileIo.h"
 #include "store/IoError.h"
 #include "store/RecordCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace store {
 
@@ -71,17 +71,10 @@ void RecordFile<R>::requireWhole() const
 template <Record R>
 std::vector<R> RecordFile<R>::readAll() const
 {
-    std::vector<R> records;
-    QFile file(PathText(path_));
-    if (!file.exists())
-        return records;
-    if (!file.open(QIODevice::ReadOnly))
-        failRead(path_, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        failRead(path_, file.errorString());
+    const QByteArray bytes = ReadFileBytes(path_);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const std::size_t whole = static_cast<std::size_t>(bytes.size()) / R::size;
+    std::vector<R> records;
     records.reserve(whole);
     for (std::size_t k = 0; k < whole; ++k)
         records.push_back(DecodeRecord<R>(std::span<const unsigned char, R::size>(data + k * R::size, R::size)));
@@ -123,16 +116,29 @@ void RecordFile<R>::writeAll(const std::vector<R>& records) const
         const RecordBytes<R> encoded = EncodeRecord(record);
         bytes.append(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(encoded.size()));
     }
-    QSaveFile file(PathText(path_));
-    if (!file.open(QIODevice::WriteOnly))
-        failWrite(path_, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        failWrite(path_, reason);
-    }
-    if (!file.commit())
-        failWrite(path_, file.errorString());
+    WriteFileAtomically(path_, bytes);
+}
+
+template <Record R>
+QByteArray RecordFile<R>::readBytesForRewrite() const
+{
+    requireWhole();
+    QByteArray bytes = ReadFileBytes(path_);
+    if (bytes.size() % kSize<R> != 0) // grew by a partial record since the check
+        requireWhole();
+    return bytes;
+}
+
+template <Record R>
+void RecordFile<R>::replaceBytes(std::initializer_list<QByteArrayView> pieces) const
+{
+    qsizetype total = 0;
+    for (const QByteArrayView piece : pieces)
+        total += piece.size();
+    if (total % kSize<R> != 0)
+        failWrite(path_, QStringLiteral("contenuto non composto da record interi"));
+    requireWhole();
+    WriteFileAtomically(path_, pieces);
 }
 
 template <Record R>

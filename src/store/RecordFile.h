@@ -2,8 +2,12 @@
 
 #include "store/Records.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -45,6 +49,12 @@ public:
     // Record k rewritten in place (k = count() appends).
     void writeAt(std::int64_t k, const R& record) const;
     void append(const R& record) const;
+
+    // The raw content for a rewrite that moves whole records without decoding them all; throws
+    // when the file is damaged. A missing file gives an empty array.
+    QByteArray readBytesForRewrite() const;
+    // Replaces the file atomically with whole records of raw content, given in pieces.
+    void replaceBytes(std::initializer_list<QByteArrayView> pieces) const;
 
 private:
     std::filesystem::path path_;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+
+namespace platform {
+class Prompt;
+}
+
+namespace store {
+
+// The data folders may be shared by several PCs. A rewrite of a register or table file marks it
+// in use with an empty file beside it, named like it followed by "$" (2024.CTT$ for 2024.CTT).
+
+std::filesystem::path LockPath(const std::filesystem::path& path);
+
+// Returns once the caller holds the lock of `path`. While another user holds it, each look is
+// preceded by a modal message; from the eleventh wait on the user may declare the lock stale and
+// take it over. The lock is taken with an exclusive create, so of two PCs that find the file free
+// at the same moment only one goes ahead. Throws IoError when the lock cannot be created.
+void LockFile(platform::Prompt& prompt, const std::filesystem::path& path);
+
+// Releases the lock; nothing happens when there is none. Throws IoError when it cannot be removed.
+void UnlockFile(const std::filesystem::path& path);
+
+// Holds the lock of a file for a scope. It is released on every way out, errors included: the
+// rewrites under it replace their file atomically, so a failed one leaves the file as it was and
+// no reason to keep other users waiting.
+class FileLock {
+public:
+    FileLock(platform::Prompt& prompt, std::filesystem::path path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Releases it now, reporting a failure (the destructor cannot).
+    void release();
+
+private:
+    std::filesystem::path path_;
+    bool held_ = false;
+};
+
+} // namespace store

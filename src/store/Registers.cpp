@@ -1,0 +1,240 @@
+#include "store/Registers.h"
+
+#include "store/Context.h"
+#include "store/IoError.h"
+#include "store/LockFile.h"
+#include "store/Numbers.h"
+#include "store/RecordCodec.h"
+#include "store/RecordFile.h"
+
+#include <optional>
+
+namespace store {
+
+namespace {
+
+constexpr qsizetype kSize = static_cast<qsizetype>(MovementRecord::size);
+
+// The register a path names decides the same-day order.
+enum class RegisterKind { Wort, RawMaterials, Packaged, Other };
+
+RegisterKind kindOf(const std::filesystem::path& path)
+{
+    const QString name = PathText(path.filename());
+    if (name.contains(QStringLiteral(".CTT")))
+        return RegisterKind::Wort;
+    if (name.contains(QStringLiteral(".MPR")))
+        return RegisterKind::RawMaterials;
+    if (name.contains(QStringLiteral(".CND")))
+        return RegisterKind::Packaged;
+    return RegisterKind::Other;
+}
+
+// Fields read straight from the raw content, where the whole record is not needed.
+constexpr qsizetype kNumberOffset = 0;
+constexpr qsizetype kLinkNumberOffset = 4;
+
+std::int32_t int32At(const QByteArray& bytes, qsizetype k, qsizetype offset)
+{
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.constData() + k * kSize + offset);
+    return static_cast<std::int32_t>(std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16
+                                     | std::uint32_t(at[3]) << 24);
+}
+
+MovementRecord recordAt(const QByteArray& bytes, qsizetype k)
+{
+    return DecodeRecord<MovementRecord>(std::span<const unsigned char, MovementRecord::size>(
+        reinterpret_cast<const unsigned char*>(bytes.constData() + k * kSize), MovementRecord::size));
+}
+
+bool isLoad(const MovementRecord& r)
+{
+    return r.TIPMOV == "C" || r.TIPMOV == "R";
+}
+
+bool isExciseRecord(const MovementRecord& r)
+{
+    return r.RecKind == "E" || r.RecKind == "R";
+}
+
+// Whether the new record goes before `read` (both dated to the whole day).
+bool goesBefore(RegisterKind kind, const MovementRecord& added, const MovementRecord& read)
+{
+    if (read.DATMOV > added.DATMOV)
+        return true;
+    if (read.DATMOV == added.DATMOV) {
+        switch (kind) {
+        case RegisterKind::RawMaterials:
+            if (added.TIPMOV == "C" && read.TIPMOV == "S")
+                return true;
+            break;
+        case RegisterKind::Wort:
+            if (read.INIZIO >= added.FINALE) // records of one day follow the counter
+                return true;
+            break;
+        case RegisterKind::Packaged:
+            if (isLoad(added) && !isLoad(read))
+                return true;
+            break;
+        case RegisterKind::Other:
+            break;
+        }
+    }
+    // Excise records stay in period order whatever their dates.
+    return isExciseRecord(added) && read.CODPAE.view() > added.CODPAE.view();
+}
+
+// An unsent, uncancelled excise record of the same kind and period is replaced, not repeated.
+bool replaces(const MovementRecord& added, const MovementRecord& read)
+{
+    return read.FlowNumber == 0 && read.CorrState != "C" && read.FlowOp == "I" && isExciseRecord(added)
+        && added.RecKind == read.RecKind && added.CODPAE == read.CODPAE;
+}
+
+QByteArray encoded(const MovementRecord& r)
+{
+    const RecordBytes<MovementRecord> bytes = EncodeRecord(r);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), kSize);
+}
+
+std::filesystem::path rawMaterialsPathOf(const std::filesystem::path& wortPath)
+{
+    QString name = PathText(wortPath.filename());
+    name.replace(name.indexOf(QStringLiteral(".CTT"), 0, Qt::CaseInsensitive), 4, QStringLiteral(".MPR"));
+    return wortPath.parent_path() / PathFromText(name);
+}
+
+MovementRecord openingStock(double date)
+{
+    MovementRecord r;
+    InitMovement(r);
+    r.Number = kOpeningStockNumber;
+    r.TIPMOV = "C";
+    r.DATMOV = date;
+    return r;
+}
+
+} // namespace
+
+void InsertMovementByDate(Context& ctx, const std::filesystem::path& path)
+{
+    MovementRecord& added = ctx.MovEdit;
+    PadMovement(added);
+    RoundDecimals(added.DATMOV, 0);
+
+    FileLock lock(ctx.prompt(), path);
+    const MovementFile file(path);
+    file.createIfMissing();
+    const QByteArray bytes = file.readBytesForRewrite();
+    const qsizetype count = bytes.size() / kSize;
+
+    if (added.Number == 0) {
+        std::int32_t highest = 0;
+        for (qsizetype k = 0; k < count; ++k)
+            highest = std::max(highest, int32At(bytes, k, kNumberOffset));
+        added.Number = highest + 1;
+    }
+
+    const RegisterKind kind = kindOf(path);
+    std::optional<qsizetype> position;
+    for (qsizetype k = 0; k < count; ++k) {
+        MovementRecord read = recordAt(bytes, k);
+        RoundDecimals(read.DATMOV, 0);
+        const bool before = goesBefore(kind, added, read);
+        if (replaces(added, read)) {
+            file.writeAt(k, added);
+            lock.release();
+            return;
+        }
+        if (before) {
+            position = k;
+            break;
+        }
+    }
+
+    if (position) {
+        const QByteArrayView all(bytes);
+        const QByteArray record = encoded(added);
+        file.replaceBytes({all.first(*position * kSize), record, all.sliced(*position * kSize)});
+    } else {
+        file.append(added);
+    }
+    lock.release();
+}
+
+void DeleteMovement(Context& ctx, std::int32_t number, const std::filesystem::path& path)
+{
+    {
+        FileLock lock(ctx.prompt(), path);
+        const MovementFile file(path);
+        file.createIfMissing();
+        const QByteArray bytes = file.readBytesForRewrite();
+        for (qsizetype k = 0; k < bytes.size() / kSize; ++k) {
+            if (int32At(bytes, k, kNumberOffset) == number) {
+                const QByteArrayView all(bytes);
+                file.replaceBytes({all.first(k * kSize), all.sliced((k + 1) * kSize)});
+                break;
+            }
+        }
+        lock.release();
+    }
+
+    if (kindOf(path) != RegisterKind::Wort || ctx.MovChosen.TIPMOV != "C")
+        return;
+    // The brew's automatic unloads go with it. The filtered register is written beside the old one
+    // and renamed over it, so the raw-materials register is never missing or half written.
+    const std::filesystem::path rawMaterials = rawMaterialsPathOf(path);
+    const MovementFile file(rawMaterials);
+    if (!file.exists())
+        return;
+    FileLock lock(ctx.prompt(), rawMaterials);
+    const QByteArray bytes = file.readBytesForRewrite();
+    QByteArray kept;
+    kept.reserve(bytes.size());
+    for (qsizetype k = 0; k < bytes.size() / kSize; ++k)
+        if (int32At(bytes, k, kLinkNumberOffset) != number)
+            kept.append(bytes.constData() + k * kSize, kSize);
+    if (kept.size() != bytes.size())
+        file.replaceBytes({kept});
+    lock.release();
+}
+
+MovementRecord RawMaterialOpeningStock(const QString& material, double kilograms, double firstOfJanuary)
+{
+    MovementRecord r = openingStock(firstOfJanuary);
+    r.TBIRRA.setQString(material);
+    r.LITRII = kilograms;
+    PadMovement(r);
+    return r;
+}
+
+MovementRecord WortOpeningStock(const QString& lot, const QString& beer, double litres, double hectolitreDegrees,
+                                double degreesPlato, double firstBrewDate)
+{
+    MovementRecord r = openingStock(firstBrewDate);
+    r.LMOSTO.setQString(lot);
+    r.TBIRRA.setQString(beer);
+    r.LITRII = litres;
+    r.MECUBI = hectolitreDegrees;
+    r.GRAREA = degreesPlato;
+    RoundDecimals(r.GRAREA, 1);
+    PadMovement(r);
+    return r;
+}
+
+MovementRecord PackagedOpeningStock(const PackagedStock& stock, double firstOfJanuary)
+{
+    MovementRecord r = openingStock(firstOfJanuary);
+    r.LMOSTO.setQString(stock.lot);
+    r.TBIRRA.setQString(stock.beer);
+    r.INIZIO = stock.containerType;
+    r.GRAREA = stock.degreesPlato;
+    r.LITPRE = stock.unitVolume;
+    r.FINALE = stock.containers;
+    r.LITRII = stock.hectolitreDegreesLoaded;
+    r.RESPRE = stock.litres;
+    PadMovement(r);
+    return r;
+}
+
+} // namespace store

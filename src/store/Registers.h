@@ -1,0 +1,53 @@
+#pragma once
+
+#include "store/Records.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+
+namespace store {
+
+class Context;
+
+// The yearly register files REGISTRI/<yyyy>.<ext> of movements: CTT wort, MPR raw materials,
+// CND packaged product, DER excise records, PRV advance communications, and the opening stocks
+// GMP, GMS and GCN. Numbers are unique within one file; a missing file reads as empty.
+
+// Inserts `MovEdit` into the register `path` under its lock, in date order with the register's
+// tie-breaks; an excise record replaces an unsent one of the same period. A `Number` of 0 becomes
+// the highest in the file plus 1; any other number is kept. `MovEdit` comes back padded, with
+// its date rounded to the day and its final number. Throws IoError; the register is then as it was.
+void InsertMovementByDate(Context& ctx, const std::filesystem::path& path);
+
+// Deletes the first record numbered `number` from the register `path` under its lock. When the
+// register is a wort register and `MovChosen` (the record being deleted, loaded by the caller)
+// is a brew, the brew's automatic unloads (same `LinkNumber`) leave the raw-materials register
+// of the same year. Throws IoError; each register is then either as it was or fully rewritten.
+void DeleteMovement(Context& ctx, std::int32_t number, const std::filesystem::path& path);
+
+// Opening stocks of a year: every record numbered -100, `TIPMOV` "C".
+inline constexpr std::int32_t kOpeningStockNumber = -100;
+
+// GMP: one raw material's net quantity at 1 January.
+MovementRecord RawMaterialOpeningStock(const QString& material, double kilograms, double firstOfJanuary);
+
+// GMS: one wort lot not yet packaged or wasted; the degrees are kept to 1 decimal.
+MovementRecord WortOpeningStock(const QString& lot, const QString& beer, double litres, double hectolitreDegrees,
+                                double degreesPlato, double firstBrewDate);
+
+// GCN: one packaged lot, container type, degrees and unit volume.
+struct PackagedStock {
+    QString lot;
+    QString beer;
+    std::int32_t containerType = 0; // 0 bottle, 1 can, 2 keg, 3 cask, 4 tank, 5 other
+    double degreesPlato = 0;
+    double unitVolume = 0;          // litres
+    std::int32_t containers = 0;    // loaded minus unloaded
+    double hectolitreDegreesLoaded = 0;
+    double litres = 0;              // of the first movement plus those loaded after it
+};
+MovementRecord PackagedOpeningStock(const PackagedStock& stock, double firstOfJanuary);
+
+} // namespace store

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "store/Context.h"
+#include "support/FixedClock.h"
+#include "support/ScriptedPrompt.h"
+#include "support/TempDir.h"
+
+namespace testing_support {
+
+// A program context of its own for one test: a program folder in a temporary folder with the
+// data folders below it, a scripted prompt and a fixed clock.
+struct TestContext {
+    TestContext();
+
+    TempDir dir;
+    ScriptedPrompt prompt;
+    FixedClock clock;
+    store::Context ctx;
+
+    std::filesystem::path data(const std::string& name) const { return ctx.DataFolder / name; }
+    std::filesystem::path registers(const std::string& name) const { return ctx.RegistersFolder / name; }
+};
+
+} // namespace testing_support
