@@ -5,7 +5,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 4)
 
 # What the program needs to build and run.
-BUILD_PACKAGES=(cmake ninja-build g++ ccache qt6-base-dev libssl-dev fonts-liberation2)
+BUILD_PACKAGES=(cmake ninja-build g++ ccache qt6-base-dev libssl-dev libcurl4-openssl-dev fonts-liberation2)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

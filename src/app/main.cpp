@@ -1,14 +1,51 @@
+#include "app/Activation.h"
+#include "app/FirstStart.h"
+#include "app/Folders.h"
+#include "app/ScreenCatalog.h"
+#include "app/Screens.h"
+#include "app/TFPRINCIPALE.h"
+#include "platform/CurlHttpClient.h"
+#include "platform/DesktopLauncher.h"
+#include "platform/QtPrompt.h"
+#include "platform/SystemClock.h"
+#include "store/Context.h"
+#include "store/InstallationSettings.h"
+#include "store/IoError.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QTimer>
+
+#include <filesystem>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QUERNALDO"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quernaldo"));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("QUERNALDO"));
-    window.resize(800, 600);
+    platform::QtPrompt prompt(QStringLiteral("Quernaldo"));
+    platform::SystemClock clock;
+    platform::CurlHttpClient http;
+    platform::DesktopLauncher launcher;
+    store::Context ctx(prompt, clock);
+    ctx.attach(http);
+    ctx.attach(launcher);
+
+    try {
+        app::SetUpFolders(ctx, std::filesystem::current_path(), app::DefaultTempFolder());
+        ctx.Installation = store::ReadInstallationSettings(ctx.DataFolder, prompt);
+        app::EnsureStandardStructures(ctx.DataFolder);
+    } catch (const store::IoError& error) {
+        prompt.showMessage(error.text());
+        return 1;
+    }
+
+    app::ScreenRegistry screens;
+    app::RegisterProgramScreens(screens, ctx);
+
+    app::TFPRINCIPALE window(ctx, screens, app::UpdaterPath());
+    window.FormCreate();
     window.show();
+    QTimer::singleShot(0, &window, &app::TFPRINCIPALE::FormActivate);
     return QApplication::exec();
 }

@@ -2,13 +2,18 @@
 
 #include "store/InstallationSettings.h"
 #include "store/Records.h"
+#include "store/SecretBox.h"
 
 #include <QString>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 namespace platform {
 class Clock;
+class HttpClient;
+class Launcher;
 class Prompt;
 } // namespace platform
 
@@ -17,12 +22,42 @@ namespace store {
 // The program's shared state: one instance lives for the whole run and every screen and routine
 // reaches the record buffers, the mode values, the folders and the seams through it. Tests make
 // their own with temporary folders and scripted seams.
+class Context;
+
+// The exchanges with the plant that start-up, saves and deletions trigger. Each does nothing until
+// the plant exchange is installed into the context.
+struct PlantHooks {
+    std::function<void(Context&)> ExportPendingPreventive;
+    std::function<void(Context&)> ImportBrewhousePlcData;
+    std::function<void(Context&)> ImportPackagingPlcData;
+    std::function<void(Context&)> ImportTemperatures;
+    std::function<void(Context&)> ReadLabellerMailbox;
+    std::function<void(Context&)> BuildLotAvailability;
+};
+
 class Context {
 public:
     Context(platform::Prompt& prompt, platform::Clock& clock);
 
     platform::Prompt& prompt() const { return *prompt_; }
     platform::Clock& clock() const { return *clock_; }
+
+    // The network and the desktop; attached by the program (and by the tests that need them).
+    void attach(platform::HttpClient& http) { http_ = &http; }
+    void attach(platform::Launcher& launcher) { launcher_ = &launcher; }
+    platform::HttpClient& http() const;
+    platform::Launcher& launcher() const;
+
+    // The key of the protected passwords, read (or created) in `DataFolder` on first use.
+    const SecretKey& secretKey();
+
+    PlantHooks Plant;
+    // Runs a plant hook when it is installed.
+    void runPlant(const std::function<void(Context&)>& hook) { if (hook) hook(*this); }
+
+    // Today as a whole day number, and now with the time of day.
+    double today() const;
+    double now() const;
 
     // The installation's variants and addresses, read once at start.
     InstallationSettings Installation;
@@ -81,6 +116,9 @@ public:
 private:
     platform::Prompt* prompt_;
     platform::Clock* clock_;
+    platform::HttpClient* http_ = nullptr;
+    platform::Launcher* launcher_ = nullptr;
+    std::optional<SecretKey> secretKey_;
 };
 
 } // namespace store

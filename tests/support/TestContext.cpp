@@ -4,6 +4,8 @@ namespace testing_support {
 
 TestContext::TestContext() : ctx(prompt, clock)
 {
+    ctx.attach(launcher);
+    ctx.attach(http);
     ctx.ProgramFolder = dir.path();
     ctx.DataFolder = dir / "DATI_GEN";
     ctx.RegistersFolder = dir / "REGISTRI";

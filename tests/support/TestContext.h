@@ -1,20 +1,25 @@
 #pragma once
 
+#include "platform/CurlHttpClient.h"
 #include "store/Context.h"
 #include "support/FixedClock.h"
+#include "support/RecordingLauncher.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 
 namespace testing_support {
 
 // A program context of its own for one test: a program folder in a temporary folder with the
-// data folders below it, a scripted prompt and a fixed clock.
+// data folders below it, a scripted prompt, a fixed clock, a launcher that only records and the
+// real HTTP client (for servers the test starts itself).
 struct TestContext {
     TestContext();
 
     TempDir dir;
     ScriptedPrompt prompt;
     FixedClock clock;
+    RecordingLauncher launcher;
+    platform::CurlHttpClient http;
     store::Context ctx;
 
     std::filesystem::path data(const std::string& name) const { return ctx.DataFolder / name; }

@@ -1,0 +1,161 @@
+#include "platform/CurlHttpClient.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+// libcurl wants its global set-up done once, before any handle, and not concurrently with
+// other libcurl calls; a function-local static gives exactly that.
+CURLcode globalInit()
+{
+    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+    return result;
+}
+
+struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+struct Sink {
+    QByteArray* body;
+    qint64 limit;
+    bool overflow = false;
+};
+
+size_t collect(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<Sink*>(user);
+    const size_t bytes = size * count;
+    if (static_cast<qint64>(sink->body->size()) + static_cast<qint64>(bytes) > sink->limit) {
+        sink->overflow = true;
+        return 0; // anything but `bytes` makes libcurl abort the transfer
+    }
+    try {
+        sink->body->append(data, static_cast<qsizetype>(bytes));
+    } catch (...) {
+        return 0; // no exception may cross libcurl's C frames
+    }
+    return bytes;
+}
+
+bool isHttpUrl(const QString& url)
+{
+    return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+bool isSafeHeaderPart(const QByteArray& part)
+{
+    return !part.contains('\r') && !part.contains('\n') && !part.contains('\0');
+}
+
+HttpResponse failure(const QString& error)
+{
+    HttpResponse response;
+    response.error = error;
+    return response;
+}
+
+} // namespace
+
+CurlHttpClient::CurlHttpClient()
+{
+    globalInit();
+}
+
+HttpResponse CurlHttpClient::get(const HttpRequest& request)
+{
+    if (!isHttpUrl(request.url))
+        return failure(QStringLiteral("not an http or https address: %1").arg(request.url));
+    if (const CURLcode rc = globalInit(); rc != CURLE_OK)
+        return failure(QString::fromUtf8(curl_easy_strerror(rc)));
+
+    std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
+    if (!handle)
+        return failure(QStringLiteral("cannot start an HTTP transfer"));
+    CURL* curl = handle.get();
+
+    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    for (const auto& [name, value] : request.headers) {
+        if (name.isEmpty() || !isSafeHeaderPart(name) || !isSafeHeaderPart(value) || name.contains(':'))
+            return failure(QStringLiteral("invalid request header: %1").arg(QString::fromLatin1(name)));
+        // "Name:" would tell libcurl to drop the header; "Name;" is its way to send an empty one.
+        const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
+        curl_slist* extended = curl_slist_append(headers.get(), line.constData());
+        if (!extended)
+            return failure(QStringLiteral("out of memory for request headers"));
+        (void)headers.release();
+        headers.reset(extended);
+    }
+
+    const HttpRequest defaults;
+    const long connectMs = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : defaults.connectTimeoutMs;
+    const long totalMs = request.totalTimeoutMs > 0 ? request.totalTimeoutMs : defaults.totalTimeoutMs;
+    const qint64 limit = request.maxBodyBytes > 0 ? request.maxBodyBytes : 0;
+
+    HttpResponse response;
+    Sink sink{&response.body, limit};
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const QByteArray url = request.url.toUtf8();
+    const QByteArray caFile = request.caFile.toLocal8Bit();
+
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    } else {
+#ifdef Q_OS_WIN
+        // OpenSSL on Windows has no CA bundle of its own: use the system's certificate store.
+        curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
+    }
+    if (headers)
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    // A declared length above the limit fails before the body is read; the write callback
+    // catches answers without one.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+
+    if (rc != CURLE_OK) {
+        response.ok = false;
+        response.body.clear(); // a partial answer is never handed out
+        if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED) {
+            response.error = QStringLiteral("answer longer than %1 bytes").arg(limit);
+        } else {
+            response.error = QString::fromUtf8(curl_easy_strerror(rc));
+            const QString detail = QString::fromUtf8(errorBuffer).trimmed();
+            if (!detail.isEmpty() && detail != response.error)
+                response.error += QStringLiteral(": ") + detail;
+        }
+        return response;
+    }
+
+    response.ok = response.status == 200;
+    if (!response.ok)
+        response.error = QStringLiteral("HTTP %1").arg(response.status);
+    return response;
+}
+
+} // namespace platform
