@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Screens.h"
+
 #include <QString>
 
 #include <functional>
@@ -12,7 +14,7 @@ struct InstallationSettings;
 
 namespace app {
 
-class Screens;
+using Screens = platform::Screens;
 
 // Where an entry stands with the excise regime of the company: enabled only when excise is
 // suspended until sale ("S"), or shown only then.

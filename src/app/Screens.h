@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Screens.h"
+
 #include <QString>
 
 #include <functional>
@@ -10,15 +12,7 @@ class QDialog;
 
 namespace app {
 
-// The program's screens by name (TFPRODUZIONE, TFCANCMOVIM, ...). Menu actions and screens open
-// other screens through this, so that tests can record what would open instead.
-class Screens {
-public:
-    virtual ~Screens() = default;
-    virtual bool has(const QString& name) const = 0;
-    // Shows the screen modally; returns when it has closed.
-    virtual void show(const QString& name) = 0;
-};
+using Screens = platform::Screens;
 
 // The screens of the running program. Each is created on first use and kept until the program
 // ends, as the user expects a screen to reopen as it was left; a screen registered as fresh is

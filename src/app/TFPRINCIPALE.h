@@ -16,7 +16,7 @@ class Context;
 
 namespace app {
 
-class Screens;
+using Screens = platform::Screens;
 
 // The main window: the menu bar that leads everywhere, the cover picture and the status bar with
 // the program folder. Each time it becomes active again after a screen closes it runs its

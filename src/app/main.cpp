@@ -41,6 +41,7 @@ int main(int argc, char** argv)
     }
 
     app::ScreenRegistry screens;
+    ctx.attach(screens);
     app::RegisterProgramScreens(screens, ctx);
 
     app::TFPRINCIPALE window(ctx, screens, app::UpdaterPath());

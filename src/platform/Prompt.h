@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QPrinter;
+
 namespace platform {
 
 // The icon a question is shown with; the text and the buttons are what matter to the user.
@@ -21,6 +23,10 @@ public:
 
     // A question with the buttons No and OK; true for OK.
     virtual bool askNoOk(const QString& text, PromptIcon icon = PromptIcon::Warning) = 0;
+
+    // The standard print dialog over `printer`; true when the user chose to print (the printer is
+    // then set up as chosen). Without a dialog to show, nothing is printed.
+    virtual bool choosePrinter(QPrinter& printer) { (void)printer; return false; }
 };
 
 } // namespace platform

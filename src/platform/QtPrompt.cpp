@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace platform {
 
@@ -54,6 +56,12 @@ bool QtPrompt::askNoOk(const QString& text, PromptIcon icon)
 {
     return runBox(caption_, text, toIcon(icon), QMessageBox::No | QMessageBox::Ok, QMessageBox::Ok)
         == QMessageBox::Ok;
+}
+
+bool QtPrompt::choosePrinter(QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace platform

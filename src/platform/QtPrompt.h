@@ -14,6 +14,7 @@ public:
     void showMessage(const QString& text) override;
     bool askYesNo(const QString& text, PromptIcon icon) override;
     bool askNoOk(const QString& text, PromptIcon icon) override;
+    bool choosePrinter(QPrinter& printer) override;
 
 private:
     QString caption_;

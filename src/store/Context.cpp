@@ -24,6 +24,13 @@ platform::Launcher& Context::launcher() const
     return *launcher_;
 }
 
+platform::Screens& Context::screens() const
+{
+    if (!screens_)
+        throw std::logic_error("no screens attached to the context");
+    return *screens_;
+}
+
 const SecretKey& Context::secretKey()
 {
     if (!secretKey_)

@@ -15,6 +15,7 @@ class Clock;
 class HttpClient;
 class Launcher;
 class Prompt;
+class Screens;
 } // namespace platform
 
 namespace store {
@@ -45,8 +46,11 @@ public:
     // The network and the desktop; attached by the program (and by the tests that need them).
     void attach(platform::HttpClient& http) { http_ = &http; }
     void attach(platform::Launcher& launcher) { launcher_ = &launcher; }
+    void attach(platform::Screens& screens) { screens_ = &screens; }
     platform::HttpClient& http() const;
     platform::Launcher& launcher() const;
+    // The screens that one screen opens over itself (pick list, chooser, editors in pick mode).
+    platform::Screens& screens() const;
 
     // The key of the protected passwords, read (or created) in `DataFolder` on first use.
     const SecretKey& secretKey();
@@ -118,6 +122,7 @@ private:
     platform::Clock* clock_;
     platform::HttpClient* http_ = nullptr;
     platform::Launcher* launcher_ = nullptr;
+    platform::Screens* screens_ = nullptr;
     std::optional<SecretKey> secretKey_;
 };
 

@@ -1,5 +1,7 @@
 #include "support/ScriptedPrompt.h"
 
+#include <QPrinter>
+
 #include <gtest/gtest.h>
 
 namespace testing_support {
@@ -27,6 +29,16 @@ bool ScriptedPrompt::askYesNo(const QString& text, platform::PromptIcon)
 bool ScriptedPrompt::askNoOk(const QString& text, platform::PromptIcon)
 {
     return nextAnswer(Kind::NoOk, text);
+}
+
+bool ScriptedPrompt::choosePrinter(QPrinter& printer)
+{
+    const bool print = nextAnswer(Kind::PrintDialog, QStringLiteral("print dialog"));
+    if (print && !printToFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printToFile);
+    }
+    return print;
 }
 
 bool ScriptedPrompt::nextAnswer(Kind kind, const QString& text)

@@ -15,7 +15,7 @@ namespace testing_support {
 // by accident on an unexpected question.
 class ScriptedPrompt final : public platform::Prompt {
 public:
-    enum class Kind { Message, YesNo, NoOk };
+    enum class Kind { Message, YesNo, NoOk, PrintDialog };
 
     struct Shown {
         Kind kind;
@@ -29,6 +29,10 @@ public:
     void showMessage(const QString& text) override;
     bool askYesNo(const QString& text, platform::PromptIcon icon) override;
     bool askNoOk(const QString& text, platform::PromptIcon icon) override;
+    // The print dialog takes the next scripted answer too; on "print" the printer is set to write
+    // a PDF file to `printToFile` (when set), so that a test can read what was printed.
+    bool choosePrinter(QPrinter& printer) override;
+    QString printToFile;
 
     const std::vector<Shown>& shown() const { return shown_; }
     QStringList texts() const;          // every text shown, messages and questions alike

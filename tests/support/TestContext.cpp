@@ -6,6 +6,7 @@ TestContext::TestContext() : ctx(prompt, clock)
 {
     ctx.attach(launcher);
     ctx.attach(http);
+    ctx.attach(screens);
     ctx.ProgramFolder = dir.path();
     ctx.DataFolder = dir / "DATI_GEN";
     ctx.RegistersFolder = dir / "REGISTRI";

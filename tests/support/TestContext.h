@@ -4,14 +4,15 @@
 #include "store/Context.h"
 #include "support/FixedClock.h"
 #include "support/RecordingLauncher.h"
+#include "support/RecordingScreens.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 
 namespace testing_support {
 
 // A program context of its own for one test: a program folder in a temporary folder with the
-// data folders below it, a scripted prompt, a fixed clock, a launcher that only records and the
-// real HTTP client (for servers the test starts itself).
+// data folders below it, a scripted prompt, a fixed clock, a launcher and screens that only
+// record, and the real HTTP client (for servers the test starts itself).
 struct TestContext {
     TestContext();
 
@@ -19,6 +20,7 @@ struct TestContext {
     ScriptedPrompt prompt;
     FixedClock clock;
     RecordingLauncher launcher;
+    RecordingScreens screens;
     platform::CurlHttpClient http;
     store::Context ctx;
 
