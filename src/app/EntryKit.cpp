@@ -1,0 +1,151 @@
+#include "app/EntryKit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace app {
+
+namespace {
+
+// An event filter owned by the field it filters.
+class KeyFilter final : public QObject {
+public:
+    using Accept = std::function<bool(QLineEdit*, QKeyEvent*)>; // true: the key was handled here
+    KeyFilter(QWidget* field, Accept accept) : QObject(field), accept_(std::move(accept)) { field->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        return accept_(qobject_cast<QLineEdit*>(watched), static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    Accept accept_;
+};
+
+bool isEnter(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+// Keys that edit or move rather than type: always let through.
+bool isControlKey(const QKeyEvent* key)
+{
+    const QString text = key->text();
+    return text.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab
+        || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape || isEnter(key)
+        || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+bool refuse()
+{
+    QApplication::beep();
+    return true;
+}
+
+// Whether a "-" typed now would become the first character of the field.
+bool minusGoesFirst(const QLineEdit* field)
+{
+    const QString text = field->text();
+    const int from = field->hasSelectedText() ? field->selectionStart() : field->cursorPosition();
+    const int length = field->hasSelectedText() ? static_cast<int>(field->selectedText().size()) : 0;
+    return from == 0 && !text.mid(length).contains(u'-');
+}
+
+} // namespace
+
+void MoveFocusOnEnter(QWidget* field)
+{
+    new KeyFilter(field, [](QLineEdit*, QKeyEvent* key) {
+        if (!isEnter(key))
+            return false;
+        if (QWidget* w = QApplication::focusWidget())
+            w->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+        return true;
+    });
+}
+
+void ForceCapitals(QLineEdit* field)
+{
+    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int cursor = field->cursorPosition();
+        field->setText(upper);
+        field->setCursorPosition(cursor);
+    });
+}
+
+void AcceptDigits(QLineEdit* field, bool allowMinus)
+{
+    new KeyFilter(field, [allowMinus](QLineEdit* line, QKeyEvent* key) {
+        if (isControlKey(key))
+            return false;
+        const QChar c = key->text().front();
+        if (c >= u'0' && c <= u'9')
+            return false;
+        if (allowMinus && c == u'-' && line && minusGoesFirst(line))
+            return false;
+        return refuse();
+    });
+}
+
+void AcceptDecimal(QLineEdit* field, bool allowMinus)
+{
+    new KeyFilter(field, [allowMinus](QLineEdit* line, QKeyEvent* key) {
+        if (isControlKey(key) || !line)
+            return false;
+        QChar c = key->text().front();
+        if (c >= u'0' && c <= u'9')
+            return false;
+        if (allowMinus && c == u'-' && minusGoesFirst(line))
+            return false;
+        if (c == u'.')
+            c = u',';
+        if (c == u',' && !line->text().contains(u',')) {
+            line->insert(QStringLiteral(","));
+            return true;
+        }
+        return refuse();
+    });
+}
+
+void MakeDateField(QLineEdit* field)
+{
+    field->setInputMask(QStringLiteral("99/99/9999;_"));
+}
+
+QString DateFieldText(const QLineEdit* field)
+{
+    QString text = field->text();
+    text.remove(u'_').remove(u' ');
+    return text == QStringLiteral("//") ? QString() : text;
+}
+
+FieldExits::FieldExits(QWidget* window) : QObject(window), window_(window)
+{
+    connect(qApp, &QApplication::focusChanged, this, &FieldExits::focusChanged);
+}
+
+void FieldExits::on(QWidget* field, std::function<void(QWidget*)> handler)
+{
+    handlers_[field] = std::move(handler);
+}
+
+void FieldExits::focusChanged(QWidget* old, QWidget* now)
+{
+    if (suspended_ || running_ || !old || !now || !window_ || now->window() != window_ || old->window() != window_)
+        return;
+    const auto it = handlers_.find(old);
+    if (it == handlers_.end())
+        return;
+    running_ = true; // a handler that moves the focus does not start another check
+    it->second(now);
+    running_ = false;
+}
+
+} // namespace app
