@@ -6,6 +6,7 @@
 #include "app/TFPRINCIPALE.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/DesktopLauncher.h"
+#include "platform/Printers.h"
 #include "platform/QtPrompt.h"
 #include "platform/SystemClock.h"
 #include "store/Context.h"
@@ -27,9 +28,11 @@ int main(int argc, char** argv)
     platform::SystemClock clock;
     platform::CurlHttpClient http;
     platform::DesktopLauncher launcher;
+    platform::SystemPrinters printers;
     store::Context ctx(prompt, clock);
     ctx.attach(http);
     ctx.attach(launcher);
+    ctx.attach(printers);
 
     try {
         app::SetUpFolders(ctx, std::filesystem::current_path(), app::DefaultTempFolder());

@@ -27,6 +27,19 @@ public:
     // The standard print dialog over `printer`; true when the user chose to print (the printer is
     // then set up as chosen). Without a dialog to show, nothing is printed.
     virtual bool choosePrinter(QPrinter& printer) { (void)printer; return false; }
+
+    // The standard file and folder dialogs; an empty text when the user cancels. `filter` as Qt's
+    // file dialogs take it ("Certificati (*.pfx *.p12)").
+    virtual QString chooseOpenFile(const QString& caption, const QString& startFolder, const QString& filter)
+    {
+        (void)caption, (void)startFolder, (void)filter;
+        return {};
+    }
+    virtual QString chooseFolder(const QString& caption, const QString& startFolder)
+    {
+        (void)caption, (void)startFolder;
+        return {};
+    }
 };
 
 } // namespace platform

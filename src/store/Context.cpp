@@ -31,6 +31,13 @@ platform::Screens& Context::screens() const
     return *screens_;
 }
 
+platform::Printers& Context::printers() const
+{
+    if (!printers_)
+        throw std::logic_error("no printers attached to the context");
+    return *printers_;
+}
+
 const SecretKey& Context::secretKey()
 {
     if (!secretKey_)

@@ -14,6 +14,7 @@ namespace platform {
 class Clock;
 class HttpClient;
 class Launcher;
+class Printers;
 class Prompt;
 class Screens;
 } // namespace platform
@@ -47,10 +48,12 @@ public:
     void attach(platform::HttpClient& http) { http_ = &http; }
     void attach(platform::Launcher& launcher) { launcher_ = &launcher; }
     void attach(platform::Screens& screens) { screens_ = &screens; }
+    void attach(platform::Printers& printers) { printers_ = &printers; }
     platform::HttpClient& http() const;
     platform::Launcher& launcher() const;
     // The screens that one screen opens over itself (pick list, chooser, editors in pick mode).
     platform::Screens& screens() const;
+    platform::Printers& printers() const;
 
     // The key of the protected passwords, read (or created) in `DataFolder` on first use.
     const SecretKey& secretKey();
@@ -123,6 +126,7 @@ private:
     platform::HttpClient* http_ = nullptr;
     platform::Launcher* launcher_ = nullptr;
     platform::Screens* screens_ = nullptr;
+    platform::Printers* printers_ = nullptr;
     std::optional<SecretKey> secretKey_;
 };
 

@@ -53,6 +53,28 @@ bool ScriptedPrompt::nextAnswer(Kind kind, const QString& text)
     return result;
 }
 
+QString ScriptedPrompt::chooseOpenFile(const QString& caption, const QString&, const QString&)
+{
+    return nextPath(Kind::FileDialog, caption);
+}
+
+QString ScriptedPrompt::chooseFolder(const QString& caption, const QString&)
+{
+    return nextPath(Kind::FolderDialog, caption);
+}
+
+QString ScriptedPrompt::nextPath(Kind kind, const QString& caption)
+{
+    shown_.push_back({kind, caption});
+    if (paths_.empty()) {
+        ADD_FAILURE() << "unexpected file dialog: " << caption.toStdString();
+        return {};
+    }
+    const QString path = paths_.front();
+    paths_.pop_front();
+    return path;
+}
+
 QStringList ScriptedPrompt::texts() const
 {
     QStringList result;
@@ -73,6 +95,7 @@ QStringList ScriptedPrompt::messages() const
 void ScriptedPrompt::clear()
 {
     answers_.clear();
+    paths_.clear();
     shown_.clear();
 }
 

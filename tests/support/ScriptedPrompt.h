@@ -15,7 +15,7 @@ namespace testing_support {
 // by accident on an unexpected question.
 class ScriptedPrompt final : public platform::Prompt {
 public:
-    enum class Kind { Message, YesNo, NoOk, PrintDialog };
+    enum class Kind { Message, YesNo, NoOk, PrintDialog, FileDialog, FolderDialog };
 
     struct Shown {
         Kind kind;
@@ -33,6 +33,10 @@ public:
     // a PDF file to `printToFile` (when set), so that a test can read what was printed.
     bool choosePrinter(QPrinter& printer) override;
     QString printToFile;
+    // File and folder dialogs answer from their own queue (an empty text: cancelled).
+    QString chooseOpenFile(const QString& caption, const QString& startFolder, const QString& filter) override;
+    QString chooseFolder(const QString& caption, const QString& startFolder) override;
+    void answerPath(const QString& path) { paths_.push_back(path); }
 
     const std::vector<Shown>& shown() const { return shown_; }
     QStringList texts() const;          // every text shown, messages and questions alike
@@ -43,7 +47,10 @@ public:
 private:
     bool nextAnswer(Kind kind, const QString& text);
 
+    QString nextPath(Kind kind, const QString& caption);
+
     std::deque<bool> answers_;
+    std::deque<QString> paths_;
     std::vector<Shown> shown_;
 };
 

@@ -7,6 +7,7 @@ TestContext::TestContext() : ctx(prompt, clock)
     ctx.attach(launcher);
     ctx.attach(http);
     ctx.attach(screens);
+    ctx.attach(printers);
     ctx.ProgramFolder = dir.path();
     ctx.DataFolder = dir / "DATI_GEN";
     ctx.RegistersFolder = dir / "REGISTRI";

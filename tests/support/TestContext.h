@@ -3,6 +3,7 @@
 #include "platform/CurlHttpClient.h"
 #include "store/Context.h"
 #include "support/FixedClock.h"
+#include "support/FixedPrinters.h"
 #include "support/RecordingLauncher.h"
 #include "support/RecordingScreens.h"
 #include "support/ScriptedPrompt.h"
@@ -21,6 +22,7 @@ struct TestContext {
     FixedClock clock;
     RecordingLauncher launcher;
     RecordingScreens screens;
+    FixedPrinters printers;
     platform::CurlHttpClient http;
     store::Context ctx;
 
