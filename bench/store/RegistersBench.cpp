@@ -111,4 +111,3 @@ BENCHMARK(BM_InsertInMiddle)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark:
 BENCHMARK(BM_InsertAtEnd)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteInMiddle)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();

@@ -59,11 +59,17 @@ bool minusGoesFirst(const QLineEdit* field)
 
 void MoveFocusOnEnter(QWidget* field)
 {
-    new KeyFilter(field, [](QLineEdit*, QKeyEvent* key) {
+    new KeyFilter(field, [field](QLineEdit*, QKeyEvent* key) {
         if (!isEnter(key))
             return false;
-        if (QWidget* w = QApplication::focusWidget())
-            w->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+        // The next control Tab would reach: labels, hidden and disabled controls are passed over.
+        for (QWidget* next = field->nextInFocusChain(); next && next != field; next = next->nextInFocusChain()) {
+            if (next->window() == field->window() && (next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(field->window())
+                && next->isEnabled()) {
+                next->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
         return true;
     });
 }

@@ -1,9 +1,22 @@
 #include "app/ScreenCatalog.h"
 
 #include "app/Screens.h"
+#include "app/TFARROTONDAMENTI.h"
+#include "app/TFCAMBIAPSW.h"
 #include "app/TFCANCMOVIM.h"
+#include "app/TFCODICI.h"
+#include "app/TFDATIAZIENDA.h"
+#include "app/TFGIACENZE.h"
+#include "app/TFIMPOSTALASTAMPANTE.h"
+#include "app/TFINDWEB.h"
+#include "app/TFINFO.h"
 #include "app/TFLISTVIEW.h"
+#include "app/TFMATPRI.h"
+#include "app/TFPERCORSI.h"
+#include "app/TFPRODAZ.h"
 #include "app/TFSCEGLIMOVIMENTO.h"
+#include "app/TFSTRUTAB.h"
+#include "app/TFTABACCISE.h"
 
 namespace app {
 
@@ -24,6 +37,19 @@ void RegisterProgramScreens(ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFLISTVIEW"), make<TFLISTVIEW>(ctx));
     screens.add(QStringLiteral("TFSCEGLIMOVIMENTO"), make<TFSCEGLIMOVIMENTO>(ctx));
     screens.add(QStringLiteral("TFCANCMOVIM"), make<TFCANCMOVIM>(ctx));
+    screens.add(QStringLiteral("TFGIACENZE"), make<TFGIACENZE>(ctx));
+    screens.add(QStringLiteral("TFINDWEB"), make<TFINDWEB>(ctx));
+    screens.add(QStringLiteral("TFPERCORSI"), make<TFPERCORSI>(ctx));
+    screens.add(QStringLiteral("TFARROTONDAMENTI"), make<TFARROTONDAMENTI>(ctx));
+    screens.add(QStringLiteral("TFIMPOSTALASTAMPANTE"), make<TFIMPOSTALASTAMPANTE>(ctx));
+    screens.add(QStringLiteral("TFINFO"), make<TFINFO>(ctx));
+    screens.add(QStringLiteral("TFDATIAZIENDA"), make<TFDATIAZIENDA>(ctx));
+    screens.add(QStringLiteral("TFCAMBIAPSW"), make<TFCAMBIAPSW>(ctx));
+    screens.add(QStringLiteral("TFCODICI"), make<TFCODICI>(ctx), true); // created for each use
+    screens.add(QStringLiteral("TFMATPRI"), make<TFMATPRI>(ctx));
+    screens.add(QStringLiteral("TFTABACCISE"), make<TFTABACCISE>(ctx));
+    screens.add(QStringLiteral("TFSTRUTAB"), make<TFSTRUTAB>(ctx));
+    screens.add(QStringLiteral("TFPRODAZ"), make<TFPRODAZ>(ctx));
 }
 
 } // namespace app

@@ -9,6 +9,7 @@
 #include "platform/Printers.h"
 #include "platform/QtPrompt.h"
 #include "platform/SystemClock.h"
+#include "prints/ReportOutput.h"
 #include "store/Context.h"
 #include "store/InstallationSettings.h"
 #include "store/IoError.h"
@@ -29,10 +30,12 @@ int main(int argc, char** argv)
     platform::CurlHttpClient http;
     platform::DesktopLauncher launcher;
     platform::SystemPrinters printers;
+    prints::DialogPreview preview;
     store::Context ctx(prompt, clock);
     ctx.attach(http);
     ctx.attach(launcher);
     ctx.attach(printers);
+    ctx.attach(preview);
 
     try {
         app::SetUpFolders(ctx, std::filesystem::current_path(), app::DefaultTempFolder());

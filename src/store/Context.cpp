@@ -38,6 +38,13 @@ platform::Printers& Context::printers() const
     return *printers_;
 }
 
+prints::ReportPreview& Context::reportPreview() const
+{
+    if (!preview_)
+        throw std::logic_error("no report preview attached to the context");
+    return *preview_;
+}
+
 const SecretKey& Context::secretKey()
 {
     if (!secretKey_)

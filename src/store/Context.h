@@ -19,6 +19,10 @@ class Prompt;
 class Screens;
 } // namespace platform
 
+namespace prints {
+class ReportPreview;
+} // namespace prints
+
 namespace store {
 
 // The program's shared state: one instance lives for the whole run and every screen and routine
@@ -49,11 +53,14 @@ public:
     void attach(platform::Launcher& launcher) { launcher_ = &launcher; }
     void attach(platform::Screens& screens) { screens_ = &screens; }
     void attach(platform::Printers& printers) { printers_ = &printers; }
+    void attach(prints::ReportPreview& preview) { preview_ = &preview; }
     platform::HttpClient& http() const;
     platform::Launcher& launcher() const;
     // The screens that one screen opens over itself (pick list, chooser, editors in pick mode).
     platform::Screens& screens() const;
     platform::Printers& printers() const;
+    // Where reports are previewed.
+    prints::ReportPreview& reportPreview() const;
 
     // The key of the protected passwords, read (or created) in `DataFolder` on first use.
     const SecretKey& secretKey();
@@ -127,6 +134,7 @@ private:
     platform::Launcher* launcher_ = nullptr;
     platform::Screens* screens_ = nullptr;
     platform::Printers* printers_ = nullptr;
+    prints::ReportPreview* preview_ = nullptr;
     std::optional<SecretKey> secretKey_;
 };
 

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QUrl>
 
 #include <array>
 
@@ -178,7 +179,54 @@ bool setAbsoluteFile(QString& member, const QString& value)
     return true;
 }
 
-const std::array<Key, 21> kKeys{{
+// The maker's site is opened by the desktop's browser: only an http(s) address of a proper host,
+// without credentials in it.
+bool setWebSite(QString& member, const QString& value)
+{
+    const QUrl url(value, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || !isHostName(url.host())
+        || !url.userInfo().isEmpty() || hasControlCharacter(value))
+        return false;
+    member = value;
+    return true;
+}
+
+// A mail address becomes the start of a "mailto:" address: characters that would begin its
+// query or split it are refused, so the subject and body that follow are the program's own.
+bool setMailAddress(QString& member, const QString& value)
+{
+    static const QString kLocalAllowed = QStringLiteral(".!#$%'*+-/=^_`{|}~");
+    const qsizetype at = value.indexOf(u'@');
+    if (at <= 0 || value.indexOf(u'@', at + 1) >= 0 || !isHostName(QStringView(value).sliced(at + 1)))
+        return false;
+    for (const QChar c : QStringView(value).first(at)) {
+        if (!isAsciiLetterOrDigit(c) && !kLocalAllowed.contains(c))
+            return false;
+    }
+    member = value;
+    return true;
+}
+
+bool setText(QString& member, const QString& value)
+{
+    if (hasControlCharacter(value))
+        return false;
+    member = value;
+    return true;
+}
+
+bool setLines(QStringList& member, const QString& value)
+{
+    if (hasControlCharacter(value))
+        return false;
+    member.clear();
+    for (const QString& line : value.split(u'|'))
+        member.append(line.trimmed());
+    return true;
+}
+
+const std::array<Key, 26> kKeys{{
     {"Installazione", "BrewhousePlc", [](InstallationSettings& s, const QString& v) { return setBool(s.BrewhousePlc, v); }},
     {"Installazione", "PackagingPlc", [](InstallationSettings& s, const QString& v) { return setBool(s.PackagingPlc, v); }},
     {"Installazione", "PackagingLine",
@@ -240,6 +288,13 @@ const std::array<Key, 21> kKeys{{
     {"Sicurezza", "MakerPublicKeyFile",
      [](InstallationSettings& s, const QString& v) { return setFile(s.MakerPublicKeyFile, v); }},
     {"Sicurezza", "CaFile", [](InstallationSettings& s, const QString& v) { return setFile(s.CaFile, v); }},
+    {"Produttore", "MakerWebSite", [](InstallationSettings& s, const QString& v) { return setWebSite(s.MakerWebSite, v); }},
+    {"Produttore", "MakerSupportMail",
+     [](InstallationSettings& s, const QString& v) { return setMailAddress(s.MakerSupportMail, v); }},
+    {"Produttore", "MakerLogoText", [](InstallationSettings& s, const QString& v) { return setText(s.MakerLogoText, v); }},
+    {"Produttore", "MakerContactLines",
+     [](InstallationSettings& s, const QString& v) { return setLines(s.MakerContactLines, v); }},
+    {"Produttore", "MakerMailBody", [](InstallationSettings& s, const QString& v) { return setText(s.MakerMailBody, v); }},
 }};
 
 QString lookupKey(const QString& section, const QString& key)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <filesystem>
@@ -43,6 +44,14 @@ struct InstallationSettings {
     // Files of DATI_GEN when a plain name, otherwise an absolute path.
     QString MakerPublicKeyFile; // PEM public key that signs downloaded program files
     QString CaFile;             // extra CA certificates (PEM) trusted for TLS; empty = the system's
+
+    // The maker of the program, as the about box presents it. An empty web site or mail address
+    // leaves its link doing nothing.
+    QString MakerWebSite;     // an http(s) address
+    QString MakerSupportMail; // a plain mail address ("assistenza@example.it")
+    QString MakerLogoText = QStringLiteral("Registri delle accise per il birrificio artigianale");
+    QStringList MakerContactLines{QStringLiteral("Per assistenza rivolgersi al fornitore del programma")};
+    QString MakerMailBody = QStringLiteral("Quernaldo - registri delle accise del birrificio");
 };
 
 // The file's name in DATI_GEN.
@@ -54,6 +63,8 @@ inline constexpr const char* kInstallationSettingsFile = "QUERNALDO.INI";
 //   [Indirizzi]      UpdateServer, CustomsTelematicHost, CustomsServiceProductionHost, CustomsServiceTestHost
 //   [Programmi]      BrewhouseProgram, CanningProgram, BottlingProgram, Pkcs11Module
 //   [Sicurezza]      MakerPublicKeyFile, CaFile
+//   [Produttore]     MakerWebSite, MakerSupportMail, MakerLogoText, MakerContactLines (lines separated
+//                    by "|"), MakerMailBody
 //
 // A missing file, a missing key or an empty value gives the default. A value that is not valid for its
 // key shows one message through the prompt naming the file, the key and the value, and the default is

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -71,12 +72,25 @@ TEST(EntryKit, KeyFiltersKeepOnlyWhatTheFieldTakes)
     }
 }
 
-TEST(EntryKit, EnterMovesToTheNextField)
+TEST(EntryKit, EnterMovesToTheNextFieldPassingOverWhatTakesNoFocus)
 {
     Form form;
     app::MoveFocusOnEnter(form.first);
+    app::MoveFocusOnEnter(form.second);
     press(form.first, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), form.second);
+
+    form.third->setEnabled(false);
+    auto* label = new QLabel(QStringLiteral("etichetta"), &form.window);
+    auto* last = new QLineEdit(&form.window);
+    form.window.layout()->addWidget(label);
+    form.window.layout()->addWidget(last);
+    QWidget::setTabOrder(form.second, label);
+    QWidget::setTabOrder(label, last);
+    label->show();
+    last->show();
+    press(form.second, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), last);
 }
 
 TEST(EntryKit, AFieldIsCheckedWhenLeftForAnotherControl)

@@ -62,6 +62,11 @@ std::string describe(const InstallationSettings& s)
         QStringLiteral("Pkcs11Module=%1").arg(s.Pkcs11Module),
         QStringLiteral("MakerPublicKeyFile=%1").arg(s.MakerPublicKeyFile),
         QStringLiteral("CaFile=%1").arg(s.CaFile),
+        QStringLiteral("MakerWebSite=%1").arg(s.MakerWebSite),
+        QStringLiteral("MakerSupportMail=%1").arg(s.MakerSupportMail),
+        QStringLiteral("MakerLogoText=%1").arg(s.MakerLogoText),
+        QStringLiteral("MakerContactLines=%1").arg(s.MakerContactLines.join(u'|')),
+        QStringLiteral("MakerMailBody=%1").arg(s.MakerMailBody),
     };
     return lines.join(u'\n').toStdString();
 }
@@ -103,6 +108,12 @@ TEST(InstallationSettings, WithoutTheFileEverySettingHasItsDefaultAndNothingIsSa
     EXPECT_TRUE(s.Pkcs11Module.isEmpty());
     EXPECT_TRUE(s.MakerPublicKeyFile.isEmpty());
     EXPECT_TRUE(s.CaFile.isEmpty());
+    // The about box's links do nothing, its texts name no one in particular.
+    EXPECT_TRUE(s.MakerWebSite.isEmpty());
+    EXPECT_TRUE(s.MakerSupportMail.isEmpty());
+    EXPECT_FALSE(s.MakerLogoText.isEmpty());
+    EXPECT_FALSE(s.MakerContactLines.isEmpty());
+    EXPECT_FALSE(s.MakerMailBody.isEmpty());
 }
 
 TEST(InstallationSettings, AFileWithOnlyCommentsOrEmptyValuesGivesTheDefaults)
@@ -112,7 +123,8 @@ TEST(InstallationSettings, AFileWithOnlyCommentsOrEmptyValuesGivesTheDefaults)
           std::string("[Installazione]\nBrewhousePlc =\nPackagingLine=\nSalesImportSource =\nFlowRecordPrefix = \"\"\n"
                       "CarryOverCutoff =\n[Indirizzi]\nUpdateServer =\nCustomsTelematicHost=\n"
                       "[Programmi]\nBrewhouseProgram =\nCanningProgram = \"  \"\nPkcs11Module=\n"
-                      "[Sicurezza]\nMakerPublicKeyFile =\n")}) {
+                      "[Sicurezza]\nMakerPublicKeyFile =\n"
+                      "[Produttore]\nMakerWebSite =\nMakerLogoText = \"\"\nMakerContactLines =\n")}) {
         SCOPED_TRACE(content);
         TempDir dir;
         writeIni(dir, content);
@@ -152,7 +164,13 @@ TEST(InstallationSettings, AFileSettingEveryKeyIsReadWhole)
                   "Pkcs11Module = " + module + "\n"
                   "[Sicurezza]\n"
                   "MakerPublicKeyFile = PRODUTTORE.PEM\n"
-                  "CaFile = " + folder + "/ca-prove.pem\n");
+                  "CaFile = " + folder + "/ca-prove.pem\n"
+                  "[Produttore]\n"
+                  "MakerWebSite = https://www.example.it/birra?lingua=it\n"
+                  "MakerSupportMail = assistenza.birra+q@example.it\n"
+                  "MakerLogoText = Esempio S.r.l. \xE2\x80\x93 software\n"
+                  "MakerContactLines = Via Roma 1 | 00100 Roma ||Tel. 06 000000\n"
+                  "MakerMailBody = \"Quernaldo, registri\"\n");
     ScriptedPrompt prompt;
     const InstallationSettings s = ReadInstallationSettings(dir.path(), prompt);
 
@@ -177,7 +195,12 @@ TEST(InstallationSettings, AFileSettingEveryKeyIsReadWhole)
                                  "BottlingProgram=" + folder + "/Programmi impianto/TRAMISCO.EXE\n"
                                  "Pkcs11Module=" + module + "\n"
                                  "MakerPublicKeyFile=PRODUTTORE.PEM\n"
-                                 "CaFile=" + folder + "/ca-prove.pem";
+                                 "CaFile=" + folder + "/ca-prove.pem\n"
+                                 "MakerWebSite=https://www.example.it/birra?lingua=it\n"
+                                 "MakerSupportMail=assistenza.birra+q@example.it\n"
+                                 "MakerLogoText=Esempio S.r.l. \xE2\x80\x93 software\n"
+                                 "MakerContactLines=Via Roma 1|00100 Roma||Tel. 06 000000\n"
+                                 "MakerMailBody=Quernaldo, registri";
     EXPECT_EQ(describe(s), expected);
     EXPECT_EQ(s.CarryOverCutoff, EncodeDate(2022, 12, 31));
 }
@@ -266,6 +289,15 @@ TEST(InstallationSettings, ABadValueIsNamedInOneMessageAndTheDefaultIsUsed)
         {"Programmi", "Pkcs11Module", "opensc-pkcs11.so"},
         {"Sicurezza", "MakerPublicKeyFile", "..\\chiave.pem"},
         {"Sicurezza", "CaFile", "certificati/ca.pem"},
+        {"Produttore", "MakerWebSite", "www.example.it"},
+        {"Produttore", "MakerWebSite", "file:///etc/passwd"},
+        {"Produttore", "MakerWebSite", "javascript:alert(1)"},
+        {"Produttore", "MakerWebSite", "https://utente@www.example.it"},
+        {"Produttore", "MakerSupportMail", "assistenza"},
+        {"Produttore", "MakerSupportMail", "a@b@example.it"},
+        {"Produttore", "MakerSupportMail", "assistenza@example.it?subject=altro"},
+        {"Produttore", "MakerSupportMail", "assi stenza@example.it"},
+        {"Produttore", "MakerLogoText", "Esempio\tS.r.l."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.value);

@@ -8,6 +8,7 @@ TestContext::TestContext() : ctx(prompt, clock)
     ctx.attach(http);
     ctx.attach(screens);
     ctx.attach(printers);
+    ctx.attach(preview);
     ctx.ProgramFolder = dir.path();
     ctx.DataFolder = dir / "DATI_GEN";
     ctx.RegistersFolder = dir / "REGISTRI";

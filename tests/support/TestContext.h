@@ -5,6 +5,7 @@
 #include "support/FixedClock.h"
 #include "support/FixedPrinters.h"
 #include "support/RecordingLauncher.h"
+#include "support/RecordingPreview.h"
 #include "support/RecordingScreens.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
@@ -23,6 +24,7 @@ struct TestContext {
     RecordingLauncher launcher;
     RecordingScreens screens;
     FixedPrinters printers;
+    RecordingPreview preview;
     platform::CurlHttpClient http;
     store::Context ctx;
 

@@ -1,0 +1,125 @@
+#include "prints/CsvCopy.h"
+
+#include "platform/Launcher.h"
+#include "store/Context.h"
+#include "store/Cp1252.h"
+#include "store/Dates.h"
+#include "store/IoError.h"
+#include "store/Numbers.h"
+
+#include <QDir>
+#include <QUrl>
+
+namespace prints {
+
+namespace {
+
+QByteArray Cp1252(const QString& text)
+{
+    const std::string bytes = store::UnicodeToCp1252(text);
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+QString CsvText(const QString& value)
+{
+    QString out = value;
+    if (!out.isEmpty() && (out[0] == u'=' || out[0] == u'+' || out[0] == u'-' || out[0] == u'@'))
+        out.prepend(u'\'');
+    if (out.contains(u';') || out.contains(u'"') || out.contains(u'\n') || out.contains(u'\r')) {
+        out.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        out = u'"' + out + u'"';
+    }
+    return out;
+}
+
+CsvCopy::CsvCopy(const std::filesystem::path& path) : path_(path), file_(store::PathText(path))
+{
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        fail();
+}
+
+CsvCopy::~CsvCopy()
+{
+    file_.close();
+}
+
+void CsvCopy::fail() const
+{
+    throw store::IoError(
+        QStringLiteral("Errore di scrittura del file %1: %2").arg(store::PathText(path_), file_.errorString()));
+}
+
+void CsvCopy::field(const QByteArray& bytes)
+{
+    line_ += bytes;
+    line_ += ';';
+}
+
+CsvCopy& CsvCopy::text(const QString& value)
+{
+    field(Cp1252(CsvText(value)));
+    return *this;
+}
+
+CsvCopy& CsvCopy::number(double value, int decimals)
+{
+    field(store::FloatToCommaString(decimals, value).toLatin1());
+    return *this;
+}
+
+CsvCopy& CsvCopy::integer(long long value)
+{
+    field(QByteArray::number(value));
+    return *this;
+}
+
+CsvCopy& CsvCopy::date(double dayNumber)
+{
+    field(store::FormatItalianDate(dayNumber).toLatin1());
+    return *this;
+}
+
+void CsvCopy::endLine()
+{
+    line_ += "\r\n";
+    if (file_.write(line_) != line_.size())
+        fail();
+    line_.clear();
+}
+
+void CsvCopy::header(const QStringList& titles)
+{
+    for (const QString& title : titles)
+        text(title);
+    endLine();
+}
+
+void CsvCopy::close()
+{
+    if (!file_.isOpen())
+        return;
+    if (!file_.flush())
+        fail();
+    file_.close();
+    if (file_.error() != QFileDevice::NoError)
+        fail();
+}
+
+std::filesystem::path CsvCopyPath(const store::Context& ctx, const QString& fileName)
+{
+    return ctx.TempFolder / store::PathFromText(fileName);
+}
+
+QString CsvSavedText(const std::filesystem::path& path)
+{
+    return QStringLiteral("Ricerca salvata in: ") + QDir::toNativeSeparators(store::PathText(path));
+}
+
+bool OpenCsvCopy(store::Context& ctx, const std::filesystem::path& path)
+{
+    return ctx.launcher().openUrl(QUrl::fromLocalFile(store::PathText(path)));
+}
+
+} // namespace prints
