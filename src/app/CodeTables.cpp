@@ -26,57 +26,10 @@ constexpr int kRateDecimals = 5;
 // Below this a rate is no rate: the excise computation ignores it.
 constexpr double kSmallestRate = 0.001;
 
-// Codes order blank-padded to their full length, byte by byte in the code page, as the sorted
-// insert of the tables orders them: a code before any longer code that begins with it, capitals
-// before small letters.
-std::string codeSortKey(const store::ConfigRecord& entry)
+// An entry in hand is replaced; none is a new entry.
+std::optional<std::int32_t> replacing(std::int32_t number)
 {
-    std::string key = entry.ST1250[0].str();
-    key.resize(kCodeLength, ' ');
-    return key;
-}
-
-std::int32_t nextNumber(const std::vector<store::ConfigRecord>& entries)
-{
-    std::int32_t highest = 0;
-    for (const store::ConfigRecord& e : entries)
-        highest = std::max(highest, e.Number);
-    return highest + 1;
-}
-
-// The entries of a table about to be rewritten; a damaged file is refused rather than cut.
-std::vector<store::ConfigRecord> readForRewrite(const store::ConfigFile& table)
-{
-    table.requireWhole();
-    return table.readAll();
-}
-
-void removeNumbered(std::vector<store::ConfigRecord>& entries, std::int32_t number)
-{
-    if (number == kNoEntry)
-        return;
-    const auto it = std::find_if(entries.begin(), entries.end(), [&](const store::ConfigRecord& e) { return e.Number == number; });
-    if (it != entries.end())
-        entries.erase(it);
-}
-
-// Removes `replaced`, numbers `added` when it has no number yet and inserts it before the first
-// entry for which `later` holds, all in one rewrite under the table's lock.
-template <class Later>
-void rewriteWith(store::Context& ctx, const std::filesystem::path& path, store::ConfigRecord& added,
-                 std::int32_t replaced, Later later)
-{
-    store::PadConfigRecord(added);
-    store::FileLock lock(ctx.prompt(), path);
-    const store::ConfigFile table(path);
-    std::vector<store::ConfigRecord> entries = readForRewrite(table);
-    removeNumbered(entries, replaced);
-    if (added.Number == 0)
-        added.Number = nextNumber(entries);
-    const auto at = std::find_if(entries.begin(), entries.end(), [&](const store::ConfigRecord& e) { return later(e); });
-    entries.insert(at, added);
-    table.writeAll(entries);
-    lock.release();
+    return number == kNoEntry ? std::nullopt : std::optional<std::int32_t>(number);
 }
 
 bool isBlank(char c)
@@ -233,8 +186,7 @@ void SaveCodeEntry(store::Context& ctx, const std::filesystem::path& table, std:
     store::ConfigRecord& added = ctx.EditTableRecord;
     added.Number = 0; // a saved entry, new or modified, always takes a new number
     store::PadConfigRecord(added);
-    const std::string key = codeSortKey(added);
-    rewriteWith(ctx, table, added, replaced, [&](const store::ConfigRecord& e) { return codeSortKey(e) > key; });
+    store::ReplaceTableRecord(ctx, table, replacing(replaced));
 }
 
 // ---- Excise rates ---------------------------------------------------------------------------------
@@ -320,10 +272,11 @@ QString RateFaultMessage(RateFault fault)
 
 void SaveExciseRate(store::Context& ctx, std::int32_t replaced)
 {
-    store::ConfigRecord& added = ctx.EditTableRecord;
-    const double date = added.REALI1[0];
-    rewriteWith(ctx, store::TablePath(ctx.DataFolder, u"ACCISE", u"TAB"), added, replaced,
-                [&](const store::ConfigRecord& e) { return e.REALI1[0] > date; });
+    // Rates stay in date order, not code order.
+    store::ReplaceTableRecord(ctx, store::TablePath(ctx.DataFolder, u"ACCISE", u"TAB"), replacing(replaced),
+                              [](const store::ConfigRecord& e, const store::ConfigRecord& added) {
+                                  return e.REALI1[0] > added.REALI1[0];
+                              });
 }
 
 // ---- Import of a table from CSV -------------------------------------------------------------------
@@ -354,7 +307,7 @@ std::vector<store::ConfigRecord> ParseTableCsv(const QByteArray& csv, const QStr
     // Each entry goes after those whose code is not greater: codes in order, equal codes in the
     // order of their lines.
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const store::ConfigRecord& a, const store::ConfigRecord& b) { return codeSortKey(a) < codeSortKey(b); });
+                     [](const store::ConfigRecord& a, const store::ConfigRecord& b) { return store::CodeSortsAfter(b, a); });
     return entries;
 }
 

@@ -7,11 +7,28 @@
 #include <map>
 
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace app {
 
 // Small pieces every entry screen uses, so that all of them behave alike.
+
+// A push button with its object name and caption.
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption);
+
+// The hourglass while a long step runs; restored on every way out, or earlier by restore().
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    void restore();
+
+private:
+    bool active_ = true;
+};
 
 // Enter (Return or keypad Enter) in `field` moves the focus to the next field, as Tab does.
 void MoveFocusOnEnter(QWidget* field);

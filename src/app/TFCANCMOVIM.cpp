@@ -1,5 +1,7 @@
 #include "app/TFCANCMOVIM.h"
 
+#include "app/EntryKit.h"
+
 #include "platform/Prompt.h"
 #include "store/Context.h"
 #include "store/Dates.h"
@@ -58,23 +60,6 @@ private:
     bool entered_;
 };
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { restore(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-    void restore()
-    {
-        if (active_) {
-            active_ = false;
-            QApplication::restoreOverrideCursor();
-        }
-    }
-
-private:
-    bool active_ = true;
-};
 
 bool isEnter(const QKeyEvent* key)
 {

@@ -28,12 +28,6 @@ namespace {
 constexpr int kMinimumWidth = 400;
 constexpr int kFieldWidth = 10; // letters left beside the widest field
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* text)
-{
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    return button;
-}
 
 int letterWidth(const QWidget* widget, int letters)
 {
@@ -74,11 +68,11 @@ CodeEntryEditor::CodeEntryEditor(store::Context& ctx, QWidget* parent, const QSt
         LLE2->setBuddy(LE2);
     }
 
-    BCONF = makeButton(this, "BCONF", "&CONFERMA");
-    BABBANDONA = makeButton(this, "BABBANDONA", "&Abbandona");
-    BELENCA = makeButton(this, "BELENCA", "&Elenca");
-    BCANCELLA = makeButton(this, "BCANCELLA", "Cance&lla");
-    BSVUOTA = makeButton(this, "BSVUOTA", "&Svuota");
+    BCONF = MakeButton(this, "BCONF", "&CONFERMA");
+    BABBANDONA = MakeButton(this, "BABBANDONA", "&Abbandona");
+    BELENCA = MakeButton(this, "BELENCA", "&Elenca");
+    BCANCELLA = MakeButton(this, "BCANCELLA", "Cance&lla");
+    BSVUOTA = MakeButton(this, "BSVUOTA", "&Svuota");
 
     auto* top = new QHBoxLayout;
     top->addStretch();

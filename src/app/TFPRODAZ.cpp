@@ -219,8 +219,7 @@ private:
 
 QPushButton* makeButton(QWidget* parent, const char* name, const char* text)
 {
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromUtf8(name));
+    QPushButton* button = MakeButton(parent, name, text);
     // Enter on a button presses that button, whichever it is.
     button->setAutoDefault(true);
     // A hidden button keeps its place, so that the row does not jump when the entry in hand changes.

@@ -29,12 +29,6 @@ constexpr int kRateDecimals = 5;
 // What the rate field takes: more would not be read.
 constexpr int kRateLength = 20;
 
-QPushButton* makeButton(QWidget* parent, const char* name, const char* text)
-{
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromUtf8(name));
-    return button;
-}
 
 } // namespace
 
@@ -71,11 +65,11 @@ TFTABACCISE::TFTABACCISE(store::Context& ctx, QWidget* parent) : QDialog(parent)
     AcceptDecimal(R11, true);
     LR11->setBuddy(R11);
 
-    BCONF = makeButton(this, "BCONF", "&CONFERMA");
-    BABBANDONA = makeButton(this, "BABBANDONA", "&Abbandona");
-    BELENCA = makeButton(this, "BELENCA", "&Elenca");
-    BCANCELLA = makeButton(this, "BCANCELLA", "Cance&lla");
-    BSVUOTA = makeButton(this, "BSVUOTA", "&Svuota");
+    BCONF = MakeButton(this, "BCONF", "&CONFERMA");
+    BABBANDONA = MakeButton(this, "BABBANDONA", "&Abbandona");
+    BELENCA = MakeButton(this, "BELENCA", "&Elenca");
+    BCANCELLA = MakeButton(this, "BCANCELLA", "Cance&lla");
+    BSVUOTA = MakeButton(this, "BSVUOTA", "&Svuota");
 
     auto* top = new QHBoxLayout;
     top->addStretch();

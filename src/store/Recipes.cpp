@@ -1,5 +1,7 @@
 #include "store/Recipes.h"
 
+#include "store/Tables.h"
+
 #include "store/Context.h"
 #include "store/LockFile.h"
 #include "store/Paths.h"
@@ -18,15 +20,6 @@ std::string trimmedName(FixedString<kNameLength> name)
 {
     name.trim();
     return name.str();
-}
-
-// Names sort blank-padded to their full length, byte by byte in the code page, as every code
-// table does.
-std::string sortKey(const FixedString<kNameLength>& name)
-{
-    std::string key = name.str();
-    key.resize(kNameLength, ' ');
-    return key;
 }
 
 ConfigRecord padded(ConfigRecord record)
@@ -120,33 +113,15 @@ std::int32_t SaveBeerType(Context& ctx, const BeerType& beerType, std::optional<
     entry.REALI1[1] = beerType.plato;
     PadConfigRecord(entry);
 
-    const std::filesystem::path tablePath = TablePath(ctx.DataFolder, kBeerTypesTable, u"TAB");
-    FileLock lock(ctx.prompt(), tablePath);
-    const ConfigFile table(tablePath);
-    table.createIfMissing();
-    table.requireWhole();
-    std::vector<ConfigRecord> entries = table.readAll();
-    if (replaced) {
-        const auto old = std::find_if(entries.begin(), entries.end(),
-                                      [&](const ConfigRecord& e) { return e.Number == *replaced; });
-        if (old != entries.end())
-            entries.erase(old);
-    }
-    std::int32_t highest = 0;
-    for (const ConfigRecord& e : entries)
-        highest = std::max(highest, e.Number);
-    entry.Number = highest + 1;
-    const std::string key = sortKey(entry.ST1250[0]);
-    const auto later = std::find_if(entries.begin(), entries.end(),
-                                    [&](const ConfigRecord& e) { return sortKey(e.ST1250[0]) > key; });
-    entries.insert(later, entry);
-
-    std::vector<ConfigRecord> recipe = ConfigFile(work.path()).readAll();
-    for (ConfigRecord& line : recipe)
-        PadConfigRecord(line);
-    ConfigFile(RecipePath(ctx.DataFolder, entry.Number)).writeAll(recipe);
-    table.writeAll(entries);
-    lock.release();
+    // The recipe file is written under the table's lock before the entry exists, so that a new entry
+    // never meets a recipe left behind by a deleted beer type of the same number.
+    ReplaceTableRecord(ctx, TablePath(ctx.DataFolder, kBeerTypesTable, u"TAB"), replaced, CodeSortsAfter,
+                       [&](std::int32_t number) {
+                           std::vector<ConfigRecord> recipe = ConfigFile(work.path()).readAll();
+                           for (ConfigRecord& line : recipe)
+                               PadConfigRecord(line);
+                           ConfigFile(RecipePath(ctx.DataFolder, number)).writeAll(recipe);
+                       });
     return entry.Number;
 }
 

@@ -115,25 +115,43 @@ void DeleteTableRecord(Context& ctx, std::int32_t number, const std::filesystem:
     lock.release();
 }
 
-void InsertTableRecordSorted(Context& ctx, const std::filesystem::path& path)
+bool CodeSortsAfter(const ConfigRecord& entry, const ConfigRecord& added)
+{
+    return sortKey(entry.ST1250[0]) > sortKey(added.ST1250[0]);
+}
+
+void ReplaceTableRecord(Context& ctx, const std::filesystem::path& path, std::optional<std::int32_t> replaced,
+                        const std::function<bool(const ConfigRecord&, const ConfigRecord&)>& later,
+                        const std::function<void(std::int32_t)>& beforeWrite)
 {
     ConfigRecord& added = ctx.EditTableRecord;
     PadConfigRecord(added);
     FileLock lock(ctx.prompt(), path);
     const ConfigFile table(path);
     std::vector<ConfigRecord> entries = readForRewrite(table);
+    if (replaced) {
+        const auto old = std::find_if(entries.begin(), entries.end(),
+                                      [&](const ConfigRecord& e) { return e.Number == *replaced; });
+        if (old != entries.end())
+            entries.erase(old);
+    }
     if (added.Number == 0) {
         std::int32_t highest = 0;
         for (const ConfigRecord& e : entries)
             highest = std::max(highest, e.Number);
         added.Number = highest + 1;
     }
-    const std::string key = sortKey(added.ST1250[0]);
-    const auto later = std::find_if(entries.begin(), entries.end(),
-                                    [&](const ConfigRecord& e) { return sortKey(e.ST1250[0]) > key; });
-    entries.insert(later, added);
+    const auto at = std::find_if(entries.begin(), entries.end(), [&](const ConfigRecord& e) { return later(e, added); });
+    entries.insert(at, added);
+    if (beforeWrite)
+        beforeWrite(added.Number);
     table.writeAll(entries);
     lock.release();
+}
+
+void InsertTableRecordSorted(Context& ctx, const std::filesystem::path& path)
+{
+    ReplaceTableRecord(ctx, path, std::nullopt);
 }
 
 } // namespace store

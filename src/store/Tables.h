@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 namespace store {
 
@@ -34,5 +36,19 @@ void DeleteTableRecord(Context& ctx, std::int32_t number, const std::filesystem:
 // Inserts `EditTableRecord` (padded, numbered highest + 1 when its number is 0) before the first
 // entry whose code sorts after its own, under the table's lock.
 void InsertTableRecordSorted(Context& ctx, const std::filesystem::path& path);
+
+// Whether `entry`'s code sorts after `added`'s: codes blank-padded to their full length, byte by
+// byte in the code page (a code before any longer code that begins with it, capitals first).
+bool CodeSortsAfter(const ConfigRecord& entry, const ConfigRecord& added);
+
+// A modification as one step: the entry numbered `replaced` (when given) leaves the table and
+// `EditTableRecord` (padded; numbered highest remaining + 1 when its number is 0) goes before the
+// first entry for which `later` holds, all in one atomic rewrite under the table's lock, so that a
+// failure cannot lose the entry. `beforeWrite` runs under the lock with the final number, before
+// the table is written (a recipe file that must exist before its entry does).
+void ReplaceTableRecord(Context& ctx, const std::filesystem::path& path, std::optional<std::int32_t> replaced,
+                        const std::function<bool(const ConfigRecord& entry, const ConfigRecord& added)>& later
+                        = CodeSortsAfter,
+                        const std::function<void(std::int32_t number)>& beforeWrite = {});
 
 } // namespace store
