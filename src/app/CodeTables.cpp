@@ -21,7 +21,6 @@ namespace app {
 
 namespace {
 
-constexpr std::size_t kCodeLength = decltype(store::ConfigRecord::ST1250)::value_type::capacity;
 constexpr int kRateDecimals = 5;
 // Below this a rate is no rate: the excise computation ignores it.
 constexpr double kSmallestRate = 0.001;
