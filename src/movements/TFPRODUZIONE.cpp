@@ -1,0 +1,1 @@
+#include "movements/TFPRODUZIONE.h"

@@ -1,0 +1,1 @@
+#include "prints/RegisterOptions.h"

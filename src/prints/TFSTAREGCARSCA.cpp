@@ -1,0 +1,1 @@
+#include "prints/TFSTAREGCARSCA.h"

@@ -1,0 +1,1 @@
+#include "prints/WortRegister.h"
