@@ -146,6 +146,59 @@ void AcceptDecimal(QLineEdit* field, bool allowMinus)
     });
 }
 
+namespace {
+
+bool keptInNumber(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || c == u',' || c == u'-';
+}
+
+QString groupedNumber(const QString& typed)
+{
+    QString plain = typed;
+    plain.remove(u'.');
+    const qsizetype comma = plain.indexOf(u',');
+    QString integer;
+    QString decimals;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        if (plain[i] >= u'0' && plain[i] <= u'9')
+            (comma < 0 || i < comma ? integer : decimals) += plain[i];
+    }
+    QString grouped = plain.contains(u'-') ? QStringLiteral("-") : QString();
+    for (qsizetype i = 0; i < integer.size(); ++i) {
+        if (i > 0 && (integer.size() - i) % 3 == 0)
+            grouped += u'.';
+        grouped += integer[i];
+    }
+    if (comma >= 0) {
+        grouped += u',';
+        grouped += decimals;
+    }
+    return grouped;
+}
+
+} // namespace
+
+void GroupThousandsWhileTyping(QLineEdit* field)
+{
+    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& typed) {
+        const QString grouped = groupedNumber(typed);
+        if (grouped == typed)
+            return;
+        // The cursor stays after as many kept characters as stood before it.
+        int kept = 0;
+        for (int i = 0; i < field->cursorPosition() && i < typed.size(); ++i)
+            kept += keptInNumber(typed[i]) ? 1 : 0;
+        int position = 0;
+        while (position < grouped.size() && kept > 0) {
+            kept -= keptInNumber(grouped[position]) ? 1 : 0;
+            ++position;
+        }
+        field->setText(grouped);
+        field->setCursorPosition(position);
+    });
+}
+
 void MakeDateField(QLineEdit* field)
 {
     field->setInputMask(QStringLiteral("99/99/9999;_"));
@@ -178,6 +231,34 @@ void FieldExits::focusChanged(QWidget* old, QWidget* now)
     running_ = true; // a handler that moves the focus does not start another check
     it->second(now);
     running_ = false;
+}
+
+void UntouchedFlag::watch(QWidget* field)
+{
+    field->installEventFilter(this);
+}
+
+bool UntouchedFlag::divertConfirm(QWidget* first)
+{
+    if (!set_)
+        return false;
+    set_ = false;
+    if (first)
+        first->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool UntouchedFlag::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool erases = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+        const bool types = !key->text().isEmpty() && key->text().front() >= u' '
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (erases || types)
+            set_ = false;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace app

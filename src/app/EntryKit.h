@@ -41,6 +41,10 @@ void ForceCapitals(QLineEdit* field);
 void AcceptDigits(QLineEdit* field, bool allowMinus = false);
 void AcceptDecimal(QLineEdit* field, bool allowMinus = false);
 
+// A number field regrouped while typed: the digits before the "," grouped by "." in threes from
+// the right, then the "," with its digits, a "-" in front when one was typed.
+void GroupThousandsWhileTyping(QLineEdit* field);
+
 // A "DD/MM/YYYY" date field with the blanks shown as "_".
 void MakeDateField(QLineEdit* field);
 // The text of a date field without its mask blanks ("  /  /    " reads as empty).
@@ -65,6 +69,31 @@ private:
     std::map<QWidget*, std::function<void(QWidget*)>> handlers_;
     bool suspended_ = false;
     bool running_ = false;
+};
+
+// The checks-suspended ("untouched") flag of an entry screen: set when the screen is shown for a
+// new entry and while a save runs, cleared by any key typed in a watched field. While it is set,
+// leaving a field checks nothing and entering the confirm button only sends the focus to the first
+// field (and clears the flag), so that a user who has typed nothing is never stopped by a check.
+class UntouchedFlag final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit UntouchedFlag(QObject* parent = nullptr) : QObject(parent) {}
+    // Keys that type or erase text in `field` (or in an editor inside it) clear the flag.
+    void watch(QWidget* field);
+    void set() { set_ = true; }
+    void clear() { set_ = false; }
+    bool isSet() const { return set_; }
+    // The confirm button entered: while the flag is set, the focus goes to `first`, the flag is
+    // cleared and the answer is true (the checks do not run).
+    bool divertConfirm(QWidget* first);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool set_ = false;
 };
 
 } // namespace app

@@ -17,6 +17,9 @@
 #include "app/TFSCEGLIMOVIMENTO.h"
 #include "app/TFSTRUTAB.h"
 #include "app/TFTABACCISE.h"
+#include "movements/TFLAVAGGIO.h"
+#include "movements/TFPRODUZIONE.h"
+#include "prints/TFSTAREGCARSCA.h"
 
 namespace app {
 
@@ -50,6 +53,9 @@ void RegisterProgramScreens(ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFTABACCISE"), make<TFTABACCISE>(ctx));
     screens.add(QStringLiteral("TFSTRUTAB"), make<TFSTRUTAB>(ctx));
     screens.add(QStringLiteral("TFPRODAZ"), make<TFPRODAZ>(ctx));
+    screens.add(QStringLiteral("TFPRODUZIONE"), make<movements::TFPRODUZIONE>(ctx));
+    screens.add(QStringLiteral("TFLAVAGGIO"), make<movements::TFLAVAGGIO>(ctx));
+    screens.add(QStringLiteral("TFSTAREGCARSCA"), make<prints::TFSTAREGCARSCA>(ctx));
 }
 
 } // namespace app

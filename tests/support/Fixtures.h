@@ -1,1 +1,55 @@
 #pragma once
+
+#include "store/Records.h"
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace store {
+class Context;
+} // namespace store
+
+namespace testing_support {
+
+// Small fixtures written through the store, the way the program itself writes them.
+
+// A day number from "DD/MM/YYYY".
+double day(const char* text);
+
+// A register movement: cleared, dated, given its fields, padded as the registers hold it.
+store::MovementRecord movement(int number, const char* date, const char* type,
+                               const std::function<void(store::MovementRecord&)>& fields = {});
+
+// REGISTRI/<year>.<ext> written whole, e.g. writeRegister(ctx, "2024", "CTT", {...}).
+void writeRegister(const store::Context& ctx, const char* year, const char* ext, const std::vector<store::MovementRecord>& records);
+// Every record of REGISTRI/<year>.<ext>, trimmed.
+std::vector<store::MovementRecord> readRegister(const store::Context& ctx, const char* year, const char* ext);
+
+// The opening stocks of raw materials of a year (REGISTRI/<year>.GMP), possibly empty.
+void writeOpeningMaterials(const store::Context& ctx, const char* year, const std::vector<std::pair<std::string, double>>& stocks);
+
+// A raw-material load or unload of the raw-materials register.
+store::MovementRecord load(int number, const char* date, const char* material, double kilograms);
+store::MovementRecord unload(int number, const char* date, const char* material, double kilograms, int linkNumber = 0);
+
+// A code table with its structure file (one key field): DATI_GEN/<name>.TAB and .STR.
+void writeTable(const store::Context& ctx, const char* name, const std::vector<store::ConfigRecord>& entries);
+// The raw materials, in the order given.
+void writeMaterials(const store::Context& ctx, const std::vector<std::string>& names);
+
+struct BeerTypeFixture {
+    int number;
+    std::string name;
+    double yield = 0;
+    double plato = 0;
+    std::vector<std::pair<std::string, double>> recipe; // material, quantity per brew
+};
+// The beer types (PRAZ) and their recipe files.
+void writeBeerTypes(const store::Context& ctx, const std::vector<BeerTypeFixture>& types);
+
+} // namespace testing_support
