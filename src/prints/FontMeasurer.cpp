@@ -24,22 +24,22 @@ const std::vector<FamilySubstitute>& Substitutes()
 
 } // namespace
 
-QFont ReportFont(const FontSpec& spec)
+QFont ReportFont(const FontSpec& style)
 {
     QFont font;
-    font.setFamily(spec.family);
+    font.setFamily(style.family);
     for (const FamilySubstitute& substitute : Substitutes()) {
-        if (spec.family.compare(substitute.named, Qt::CaseInsensitive) == 0) {
+        if (style.family.compare(substitute.named, Qt::CaseInsensitive) == 0) {
             font.setFamily(substitute.drawnWith);
             font.setStyleHint(substitute.hint);
             break;
         }
     }
-    font.setPointSizeF(spec.size);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
+    font.setPointSizeF(style.size);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
+    font.setStrikeOut(style.strikeOut);
     // Hinting would fit the letters to the pixels of one device and change the widths with it.
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
@@ -54,8 +54,8 @@ FontMeasurer::FontMeasurer() : reference_(1, 1, QImage::Format_ARGB32)
 
 const QFontMetricsF& FontMeasurer::metrics(const FontSpec& font) const
 {
-    for (const auto& [spec, metrics] : cache_)
-        if (spec == font)
+    for (const auto& [style, metrics] : cache_)
+        if (style == font)
             return metrics;
     // A report uses a handful of fonts; a long run of shrunk cells must not grow this forever.
     if (cache_.size() >= 64)

@@ -15,7 +15,7 @@ namespace prints {
 // Liberation fonts, which have the same letter widths: TIMES NEW ROMAN with Liberation Serif,
 // Courier New with Liberation Mono, Arial with Liberation Sans (any letter case). Other families
 // are asked for by their own name.
-QFont ReportFont(const FontSpec& spec);
+QFont ReportFont(const FontSpec& style);
 
 // Measures on the real fonts at a fixed resolution, whatever the screen, so that a report lays
 // out the same on every machine and as it is drawn on the PDF, which uses the same resolution.
