@@ -17,6 +17,7 @@
 #include "app/TFSCEGLIMOVIMENTO.h"
 #include "app/TFSTRUTAB.h"
 #include "app/TFTABACCISE.h"
+#include "movements/TFCONDIZIONAMENTO.h"
 #include "movements/TFLAVAGGIO.h"
 #include "movements/TFPRODUZIONE.h"
 #include "prints/TFSTAREGCARSCA.h"
@@ -56,6 +57,7 @@ void RegisterProgramScreens(ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFPRODUZIONE"), make<movements::TFPRODUZIONE>(ctx));
     screens.add(QStringLiteral("TFLAVAGGIO"), make<movements::TFLAVAGGIO>(ctx));
     screens.add(QStringLiteral("TFSTAREGCARSCA"), make<prints::TFSTAREGCARSCA>(ctx));
+    screens.add(QStringLiteral("TFCONDIZIONAMENTO"), make<movements::TFCONDIZIONAMENTO>(ctx));
 }
 
 } // namespace app

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "movements/LotBalances.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace store {
+class Context;
+} // namespace store
+
+namespace app {
+class FieldExits;
+class UntouchedFlag;
+} // namespace app
+
+namespace movements {
+
+// One movement of the packaged-product register: the packaging of a wort lot (ActionMode 1), a
+// sale (2), a return (3) or a transfer under suspended excise with e-AD (4). The movement is
+// checked against what its lot still holds and inserted in date order; a modification replaces
+// the chosen record. An imported row arrives in MovChosen numbered -100; EntryConfirmed tells the
+// importer whether it was saved.
+class TFCONDIZIONAMENTO final : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent = nullptr);
+    ~TFCONDIZIONAMENTO() override;
+
+    void FormShow();
+    bool DATMOVExit();
+    void NUMDOCEnter();
+    bool NUMDOCExit();
+    void LMOSTOExit();
+    void BLMOSTOClick();
+    bool GRAREAExit();
+    bool INIZIOExit();
+    bool FINALEExit();
+    bool LITPREExit();
+    void INIZIOClick();
+    void NUMCTTClick();
+    void BGPLOClick();
+    void BCONFClick();
+    void BABBANDONAClick();
+
+    // The code of the last failed confirm (0 when it passed).
+    int lastCheckCode() const { return lastCode_; }
+    double rate() const { return rate_; }
+
+    QLabel* LOPERAZIONE = nullptr;
+    QLineEdit* DATMOV = nullptr;
+    QLineEdit* NUMDOC = nullptr;
+    QLineEdit* LMOSTO = nullptr;
+    QPushButton* BLMOSTO = nullptr;
+    QLineEdit* TBIRRA = nullptr;
+    QLabel* LCARICO = nullptr;
+    QLineEdit* MECUBI = nullptr;
+    QLabel* LSCARICO = nullptr;
+    QLineEdit* KILOGR = nullptr;
+    QLabel* LMAXHLG = nullptr;
+    QLineEdit* GRAREA = nullptr;
+    QPushButton* BGPLO = nullptr;
+    QLabel* LMAXLITRI = nullptr;
+    QGroupBox* INIZIO = nullptr;
+    QButtonGroup* INIZIOGroup = nullptr;
+    QLineEdit* FINALE = nullptr;
+    QLabel* LMAXCONT = nullptr;
+    QLineEdit* LITPRE = nullptr;
+    QLineEdit* RESPRE = nullptr;
+    QLineEdit* LITRII = nullptr;
+    QGroupBox* NUMCTT = nullptr;
+    QRadioButton* NUMCTTSospesa = nullptr;
+    QRadioButton* NUMCTTAssolta = nullptr;
+    QLineEdit* KIWATT = nullptr;
+    QLabel* LRESA = nullptr;
+    QLineEdit* RESA = nullptr;
+    QLabel* LANNOTA = nullptr;
+    QLineEdit* ANNOTA = nullptr;
+    QPushButton* BCONF = nullptr;
+    QPushButton* BABBANDONA = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    int mode() const;
+    LotBuildKind kind() const;
+    bool checkDate();
+    bool buildLots();
+    void raiseCounter();
+    void showLotRow();
+    bool findLot();
+    bool checkPlato();
+    bool checkContainers(bool message);
+    int containerType() const;
+    bool compute(bool forSave);
+    void fillFromChosen();
+    void clearForNext();
+    void missingOpeningStock();
+    void setExciseCaption();
+
+    store::Context& ctx_;
+    app::FieldExits* exits_ = nullptr;
+    app::UntouchedFlag* untouched_ = nullptr;
+    LotBuilder builder_{LotBuildKind::PackagingWort};
+    double rate_ = 0;
+    double date_ = 0;
+    double hlgLeft_ = 0;
+    double containersLeft_ = 0;
+    QString averagePlato_;
+    std::int32_t counter_ = 0;
+    int lastCode_ = 0;
+    bool closing_ = false;
+};
+
+} // namespace movements
