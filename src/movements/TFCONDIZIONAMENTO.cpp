@@ -11,7 +11,9 @@
 #include "store/Paths.h"
 #include "store/Registers.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -202,6 +204,12 @@ TFCONDIZIONAMENTO::TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent) : QDi
         if (next != BGPLO)
             GRAREAExit();
     });
+    // Leaving the container type for a control outside its radio buttons.
+    for (QAbstractButton* b : INIZIOGroup->buttons())
+        exits_->on(b, [this](QWidget* next) {
+            if (INIZIOGroup->id(qobject_cast<QAbstractButton*>(next)) < 0)
+                INIZIOExit();
+        });
     exits_->on(FINALE, [this](QWidget*) { FINALEExit(); });
     exits_->on(LITPRE, [this](QWidget*) { LITPREExit(); });
 
@@ -214,6 +222,11 @@ TFCONDIZIONAMENTO::TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent) : QDi
                 text->setCursorPosition(at);
             }
         });
+    // Entering the operation number or the lot by the user's hand (not a focus the screen moves itself);
+    // connected after the field exits, so the check of the field left runs first.
+    NUMDOC->installEventFilter(this);
+    LMOSTO->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
     connect(BLMOSTO, &QPushButton::clicked, this, &TFCONDIZIONAMENTO::BLMOSTOClick);
     connect(BGPLO, &QPushButton::clicked, this, &TFCONDIZIONAMENTO::BGPLOClick);
     connect(INIZIOGroup, &QButtonGroup::idClicked, this, [this](int) { INIZIOClick(); });
@@ -247,6 +260,32 @@ bool TFCONDIZIONAMENTO::event(QEvent* event)
     if (event->type() == QEvent::WindowActivate)
         untouched_->clear();
     return QDialog::event(event);
+}
+
+bool TFCONDIZIONAMENTO::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == NUMDOC || watched == LMOSTO) && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool byUser = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+            || reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason;
+        enteredByUser_ = byUser ? static_cast<QWidget*>(watched) : nullptr;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFCONDIZIONAMENTO::focusMoved(QWidget* now)
+{
+    // After the check of the field left, and only when the focus is still on the field entered.
+    const bool entered = enteredByUser_ && now == enteredByUser_ && QApplication::focusWidget() == now;
+    enteredByUser_ = nullptr;
+    if (!entered || closing_)
+        return;
+    exits_->suspend(true);
+    if (now == NUMDOC)
+        NUMDOCEnter();
+    else
+        LMOSTOEnter();
+    exits_->suspend(closing_);
 }
 
 void TFCONDIZIONAMENTO::setExciseCaption()
@@ -440,7 +479,10 @@ bool TFCONDIZIONAMENTO::findLot()
     const QString lot = LMOSTO->text().trimmed();
     if (mode() == 1)
         return FindTypedLot(ctx_, kind(), lot);
-    return FindTypedLot(ctx_, kind(), lot, ctx_.MovChosen.LITPRE);
+    // The unit volume on screen is the picked row's (or the imported row's); only before any is
+    // shown does the movement in hand say which container is meant.
+    const double shown = store::ParseDecimalLoose(LITPRE->text(), 6);
+    return FindTypedLot(ctx_, kind(), lot, shown > 0 ? shown : ctx_.MovChosen.LITPRE);
 }
 
 void TFCONDIZIONAMENTO::showLotRow()
@@ -464,6 +506,15 @@ void TFCONDIZIONAMENTO::showLotRow()
         containersLeft_ = r.FINALE;
         LMAXCONT->setText(m == 3 ? QString() : QStringLiteral("max ") + numberText(containersLeft_));
     }
+}
+
+void TFCONDIZIONAMENTO::LMOSTOEnter()
+{
+    // Only the packaging types its lot: the other modes take it from the list.
+    if (mode() == 1)
+        return;
+    LMOSTO->clear();
+    BLMOSTOClick();
 }
 
 void TFCONDIZIONAMENTO::LMOSTOExit()
@@ -559,6 +610,7 @@ bool TFCONDIZIONAMENTO::INIZIOExit()
         return true;
     if (containerType() < 0) {
         ctx_.prompt().showMessage(kContainerType);
+        INIZIOGroup->buttons().first()->setFocus();
         return false;
     }
     return true;

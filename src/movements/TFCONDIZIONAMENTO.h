@@ -40,6 +40,7 @@ public:
     bool DATMOVExit();
     void NUMDOCEnter();
     bool NUMDOCExit();
+    void LMOSTOEnter();
     void LMOSTOExit();
     void BLMOSTOClick();
     bool GRAREAExit();
@@ -91,6 +92,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     int mode() const;
@@ -108,6 +110,7 @@ private:
     void clearForNext();
     void missingOpeningStock();
     void setExciseCaption();
+    void focusMoved(QWidget* now);
 
     store::Context& ctx_;
     app::FieldExits* exits_ = nullptr;
@@ -121,6 +124,7 @@ private:
     std::int32_t counter_ = 0;
     int lastCode_ = 0;
     bool closing_ = false;
+    QWidget* enteredByUser_ = nullptr;
 };
 
 } // namespace movements

@@ -9,12 +9,15 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace store;
@@ -33,6 +36,21 @@ ConfigRecord rateEntry(int number, const char* from, double rate)
     c.REALI1[1] = rate;
     PadConfigRecord(c);
     return c;
+}
+
+// Keys typed one by one into whatever has the focus, with the text a keyboard gives them;
+// "\b" is Backspace.
+void type(const QString& keys)
+{
+    for (const QChar c : keys) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        const int key = c == u'\b' ? int(Qt::Key_Backspace) : int(c.toUpper().unicode());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
 }
 
 // A wort lot L1 of 1000 litres at 12,5 degrees brewed in 2024, the rate 2,99 and the screen.
@@ -71,6 +89,19 @@ struct Brewery {
         screen->FINALE->setText(QStringLiteral("120"));
         screen->LITPRE->setText(QStringLiteral("0,33"));
     }
+
+    // A control given the focus, as Tab or a click would.
+    void enter(QWidget* w) { w->setFocus(Qt::TabFocusReason); }
+
+    // A field typed over.
+    void typeInto(QLineEdit* field, const QString& keys)
+    {
+        enter(field);
+        field->selectAll();
+        type(keys);
+    }
+
+    QStringList messages() const { return t.prompt.messages(); }
 
     void confirm()
     {
@@ -315,6 +346,324 @@ TEST(PackagingScreen, TransferStoresFlowExciseAndGuarantee)
     // the operation number and the consignee's code stay for the next transfer
     EXPECT_EQ(b.screen->NUMDOC->text(), QStringLiteral("7"));
     EXPECT_EQ(b.screen->ANNOTA->text(), QStringLiteral("IT00ABC"));
+}
+
+
+// A packaging of L1 numbered `number` in the year's packaged-product register.
+MovementRecord packagingNumbered(const char* date, const char* number)
+{
+    return movement(1, date, "C", [number](MovementRecord& m) {
+        m.LMOSTO = "L1";
+        m.NUMDOC = number;
+        m.TBIRRA = "BIONDA";
+        m.GRAREA = 12.5;
+        m.FINALE = 12;
+        m.LITPRE = 0.33;
+        m.RESPRE = 4;
+        m.LITRII = 0.5;
+    });
+}
+
+TEST(PackagingScreen, EnteringAnEmptyOperationNumberRepeatsTheDateStep)
+{
+    struct Case {
+        const char* date;
+        const char* numberBefore;
+        const char* numberAfter;
+        bool focusBackOnDate;
+    } cases[] = {
+        {"10/03/2024", "", "5", false},
+        {"10/03/2025", "", "9", false}, // the lots and the counter of the new date's year
+        {"10/03/2025", "X", "X", false},
+        {"30/06/2019", "", "", true},
+    };
+    for (const Case& c : cases) {
+        Brewery b(1);
+        writeRegister(b.t.ctx, "2024", "CND", {packagingNumbered("01/03/2024", "4")});
+        writeRegister(b.t.ctx, "2025", "GMS", {});
+        writeRegister(b.t.ctx, "2025", "CND", {packagingNumbered("01/03/2025", "8")});
+        b.open();
+        b.enter(b.screen->ANNOTA); // leaving the date of today proposes the next number
+        EXPECT_EQ(b.screen->NUMDOC->text(), QStringLiteral("5"));
+        b.screen->NUMDOC->setText(QString::fromLatin1(c.numberBefore));
+        b.screen->DATMOV->setText(QString::fromLatin1(c.date));
+        b.enter(b.screen->NUMDOC);
+        EXPECT_EQ(b.screen->NUMDOC->text(), QString::fromLatin1(c.numberAfter)) << c.date << c.numberBefore;
+        EXPECT_EQ(QApplication::focusWidget(), c.focusBackOnDate ? static_cast<QWidget*>(b.screen->DATMOV)
+                                                                 : static_cast<QWidget*>(b.screen->NUMDOC))
+            << c.date;
+        EXPECT_TRUE(b.messages().isEmpty()) << b.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(b.screen->isVisible());
+    }
+}
+
+TEST(PackagingScreen, LeavingTheContainerTypeWithoutAChoiceStops)
+{
+    for (const int choice : {-1, 0, 3}) {
+        Brewery b(1);
+        b.open();
+        b.enter(b.screen->INIZIOGroup->button(0));
+        if (choice >= 0)
+            b.screen->INIZIOGroup->button(choice)->setChecked(true);
+        b.enter(b.screen->FINALE);
+        if (choice < 0) {
+            EXPECT_EQ(b.messages(), QStringList{QStringLiteral("INDICA IL TIPO DI CONTENITORE")});
+            EXPECT_GE(b.screen->INIZIOGroup->id(qobject_cast<QAbstractButton*>(QApplication::focusWidget())), 0);
+        } else {
+            EXPECT_TRUE(b.messages().isEmpty()) << choice;
+            EXPECT_EQ(QApplication::focusWidget(), b.screen->FINALE);
+        }
+    }
+}
+
+TEST(PackagingScreen, FieldChecksFromTheKeyboard)
+{
+    using Pick = std::function<QWidget*(TFCONDIZIONAMENTO&)>;
+    struct Case {
+        QLineEdit* TFCONDIZIONAMENTO::*field;
+        const char* keys;
+        const char* message; // "" none
+        Pick focus;
+        const char* textAfter; // nullptr: not checked
+    } cases[] = {
+        {&TFCONDIZIONAMENTO::DATMOV, "30062019", "", [](TFCONDIZIONAMENTO& s) { return s.DATMOV; }, nullptr},
+        {&TFCONDIZIONAMENTO::NUMDOC, "\b", "", [](TFCONDIZIONAMENTO& s) { return s.NUMDOC; }, ""},
+        {&TFCONDIZIONAMENTO::GRAREA, "100", "valore MASSIMO: 99,99999", [](TFCONDIZIONAMENTO& s) { return s.GRAREA; },
+         nullptr},
+        {&TFCONDIZIONAMENTO::GRAREA, "5", "CONTROLLA IL VALORE DEL GRADO PLATO",
+         [](TFCONDIZIONAMENTO& s) { return s.INIZIOGroup->button(0); }, "5"},
+        // a Plato of 0 takes the lot's average
+        {&TFCONDIZIONAMENTO::GRAREA, "0", "", [](TFCONDIZIONAMENTO& s) { return s.INIZIOGroup->button(0); }, "12,5"},
+        {&TFCONDIZIONAMENTO::FINALE, "0", "INDICA IL NUMERO DEI CONTENITORI", nullptr, nullptr},
+        {&TFCONDIZIONAMENTO::LITPRE, "0", "INDICA IL VOLUME UNITARIO DEL CONTENITORE",
+         [](TFCONDIZIONAMENTO& s) { return s.LITPRE; }, nullptr},
+    };
+    for (const Case& c : cases) {
+        Brewery b(1);
+        b.open();
+        b.typeInto(b.screen->LMOSTO, QStringLiteral("L1"));
+        b.enter(b.screen->NUMDOC); // the lot is found and shown
+        ASSERT_EQ(b.screen->TBIRRA->text(), QStringLiteral("BIONDA"));
+        ASSERT_TRUE(b.messages().isEmpty());
+        QLineEdit* field = (*b.screen).*c.field;
+        b.typeInto(field, QString::fromLatin1(c.keys));
+        b.enter(b.screen->ANNOTA);
+        const QStringList expected = *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{};
+        EXPECT_EQ(b.messages(), expected) << field->objectName().toStdString() << " " << c.keys;
+        if (c.focus) {
+            EXPECT_EQ(QApplication::focusWidget(), c.focus(*b.screen)) << field->objectName().toStdString() << " " << c.keys;
+        }
+        if (c.textAfter) {
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.textAfter)) << c.keys;
+        }
+    }
+}
+
+TEST(PackagingScreen, AfterASaveNothingIsCheckedUntilAKeyIsTyped)
+{
+    Brewery b(1, "A");
+    b.open();
+    b.fill();
+    b.confirm();
+    ASSERT_EQ(readRegister(b.t.ctx, "2024", "CND").size(), 1u);
+    const QStringList before = b.messages();
+    // fields left with wrong contents and the confirm entered: no check, no message
+    b.screen->GRAREA->setText(QStringLiteral("100"));
+    b.enter(b.screen->GRAREA);
+    b.enter(b.screen->INIZIOGroup->button(0));
+    b.enter(b.screen->LITPRE);
+    b.enter(b.screen->ANNOTA);
+    EXPECT_EQ(b.messages(), before);
+    b.screen->BCONFClick();
+    EXPECT_EQ(b.messages(), before);
+    EXPECT_EQ(QApplication::focusWidget(), b.screen->DATMOV);
+    EXPECT_EQ(readRegister(b.t.ctx, "2024", "CND").size(), 1u);
+    // one key typed in a field and the checks run again
+    b.enter(b.screen->GRAREA);
+    b.screen->GRAREA->end(false);
+    type(QStringLiteral("0"));
+    b.enter(b.screen->ANNOTA);
+    EXPECT_EQ(b.messages(), before + QStringList{QStringLiteral("valore MASSIMO: 99,99999")});
+    EXPECT_EQ(QApplication::focusWidget(), b.screen->GRAREA);
+}
+
+TEST(PackagingScreen, LotListFillsTheRowAndTheMaxima)
+{
+    struct Case {
+        int mode;
+        const char* letter;
+        const char* loaded;
+        const char* unloaded;
+        const char* maxHlg;
+        const char* maxContainers;
+        const char* unitVolume;
+        const char* maxLitres;
+    } cases[] = {
+        {1, "1", "125", "5", "max 120", "", "", "max litri: 960"},
+        {2, "2", "5", "0", "max 5", "max 120", "0,33", "max litri: 40"},
+        {3, "3", "5", "0", "", "", "0,33", "max litri: 40"},
+        {4, "2", "5", "0", "max 5", "max 120", "0,33", "max litri: 40"},
+    };
+    for (const Case& c : cases) {
+        Brewery b(c.mode);
+        writePackaged(b.t);
+        QString letter;
+        b.t.screens.actions[QStringLiteral("TFSCEGLIMOVIMENTO")] = [&b, &letter] {
+            letter = b.t.ctx.ModeLetter;
+            b.t.ctx.ChosenRecordNo = 1;
+        };
+        b.open();
+        b.screen->BLMOSTO->click();
+        EXPECT_EQ(b.t.screens.shown, QStringList{QStringLiteral("TFSCEGLIMOVIMENTO")});
+        EXPECT_EQ(letter, QString::fromLatin1(c.letter)) << c.mode;
+        EXPECT_EQ(b.screen->LMOSTO->text(), QStringLiteral("L1"));
+        EXPECT_EQ(b.screen->TBIRRA->text(), QStringLiteral("BIONDA"));
+        EXPECT_EQ(b.screen->MECUBI->text(), QString::fromLatin1(c.loaded)) << c.mode;
+        EXPECT_EQ(b.screen->KILOGR->text(), QString::fromLatin1(c.unloaded)) << c.mode;
+        EXPECT_EQ(b.screen->GRAREA->text(), QStringLiteral("12,5")) << c.mode;
+        EXPECT_EQ(b.screen->LITPRE->text(), QString::fromLatin1(c.unitVolume)) << c.mode;
+        EXPECT_EQ(b.screen->INIZIOGroup->checkedId(), c.mode == 1 ? -1 : 0) << c.mode;
+        EXPECT_EQ(b.screen->LMAXHLG->text(), QString::fromLatin1(c.maxHlg)) << c.mode;
+        EXPECT_EQ(b.screen->LMAXCONT->text(), QString::fromLatin1(c.maxContainers)) << c.mode;
+        b.enter(b.screen->GRAREA);
+        b.enter(b.screen->FINALE);
+        EXPECT_EQ(b.screen->LMAXLITRI->text(), QString::fromLatin1(c.maxLitres)) << c.mode;
+        EXPECT_TRUE(b.messages().isEmpty()) << c.mode << b.messages().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+TEST(PackagingScreen, EnteringTheLotOutsidePackagingOpensTheList)
+{
+    struct Case {
+        int mode;
+        int picked; // the chooser's row, -1 nothing picked
+        const char* lotAfter;
+        bool listShown;
+    } cases[] = {
+        {1, 1, "XX", false},
+        {2, -1, "", true},
+        {3, 1, "L1", true},
+        {4, 1, "L1", true},
+    };
+    for (const Case& c : cases) {
+        Brewery b(c.mode);
+        writePackaged(b.t);
+        b.t.screens.actions[QStringLiteral("TFSCEGLIMOVIMENTO")] = [&b, &c] { b.t.ctx.ChosenRecordNo = c.picked; };
+        b.open();
+        b.screen->LMOSTO->setText(QStringLiteral("XX"));
+        b.enter(b.screen->LMOSTO);
+        EXPECT_EQ(b.screen->LMOSTO->text(), QString::fromLatin1(c.lotAfter)) << c.mode;
+        EXPECT_EQ(b.t.screens.shown.contains(QStringLiteral("TFSCEGLIMOVIMENTO")), c.listShown) << c.mode;
+        EXPECT_EQ(QApplication::focusWidget(), b.screen->LMOSTO) << c.mode;
+    }
+}
+
+TEST(PackagingScreen, ALotPickedFromTheListIsNotAskedForAgainOnLeavingTheField)
+{
+    for (int mode : {2, 3, 4}) {
+        Brewery b(mode);
+        writePackaged(b.t);
+        b.t.screens.actions[QStringLiteral("TFSCEGLIMOVIMENTO")] = [&b] { b.t.ctx.ChosenRecordNo = 1; };
+        b.open();
+        b.enter(b.screen->LMOSTO); // the list opens and the lot is picked
+        ASSERT_EQ(b.screen->LMOSTO->text(), QStringLiteral("L1")) << mode;
+        b.enter(b.screen->GRAREA); // leaving the lot field looks the picked lot up
+        EXPECT_EQ(b.t.screens.shown.count(QStringLiteral("TFSCEGLIMOVIMENTO")), 1) << mode;
+        EXPECT_EQ(b.screen->LMOSTO->text(), QStringLiteral("L1")) << mode;
+    }
+}
+
+TEST(PackagingScreen, MissingWortOpeningStockClosesAndOpensTheOpeningStocks)
+{
+    for (const bool byConfirm : {false, true}) {
+        Brewery b(1, "A");
+        b.open();
+        if (byConfirm) {
+            b.fill("10/03/2025");
+            b.confirm();
+        } else {
+            b.typeInto(b.screen->DATMOV, QStringLiteral("10032025"));
+            b.enter(b.screen->NUMDOC);
+        }
+        EXPECT_EQ(b.messages(), QStringList{QStringLiteral("Non è stata calcolata la giacenza iniziale")}) << byConfirm;
+        EXPECT_FALSE(b.screen->isVisible()) << byConfirm;
+        EXPECT_EQ(b.t.screens.shown, QStringList{QStringLiteral("TFGIACENZE")}) << byConfirm;
+        EXPECT_TRUE(readRegister(b.t.ctx, "2025", "CND").empty());
+        EXPECT_TRUE(readRegister(b.t.ctx, "2024", "CND").empty());
+        EXPECT_EQ(b.t.ctx.EntryConfirmed, 0);
+    }
+}
+
+TEST(PackagingScreen, LotAvailabilityRebuiltAfterASaveOnlyWithAPackagingPlc)
+{
+    struct Case {
+        bool plc;
+        bool refused;
+        int calls;
+    } cases[] = {{false, false, 0}, {true, false, 1}, {true, true, 0}};
+    for (const Case& c : cases) {
+        Brewery b(1, "A");
+        b.t.ctx.Installation.PackagingPlc = c.plc;
+        int calls = 0;
+        std::size_t savedWhenCalled = 0;
+        b.t.ctx.Plant.BuildLotAvailability = [&calls, &savedWhenCalled](Context& ctx) {
+            ++calls;
+            savedWhenCalled = readRegister(ctx, "2024", "CND").size();
+        };
+        b.open();
+        b.fill();
+        if (c.refused)
+            b.screen->NUMDOC->clear();
+        b.confirm();
+        EXPECT_EQ(calls, c.calls) << c.plc << c.refused;
+        if (c.calls) {
+            EXPECT_EQ(savedWhenCalled, 1u);
+        }
+    }
+}
+
+TEST(PackagingScreen, ReturnStoresANegativeExcise)
+{
+    Brewery b(3);
+    writePackaged(b.t);
+    b.open();
+    b.fill();
+    b.confirm();
+    EXPECT_EQ(b.screen->lastCheckCode(), 0);
+    const auto saved = readRegister(b.t.ctx, "2024", "CND");
+    ASSERT_EQ(saved.size(), 2u);
+    const MovementRecord& r = saved[1];
+    EXPECT_EQ(r.TIPMOV.toQString(), QStringLiteral("R"));
+    EXPECT_EQ(r.NUMCTT, 1);
+    EXPECT_DOUBLE_EQ(r.LITRII, 5);
+    EXPECT_DOUBLE_EQ(r.GRAPRE, 2.99);
+    EXPECT_NEAR(r.KIWATT, -14.95, 1e-9);
+    EXPECT_FALSE(b.messages().contains(QStringLiteral("ATTENZIONE AGLI ETTOGRADI MOVIMENTATI")));
+}
+
+TEST(PackagingScreen, YieldOfTheLotShownWhilePackaging)
+{
+    struct Case {
+        bool packagedBefore;
+        const char* yield;
+    } cases[] = {{false, "4,00"}, {true, "8,00"}};
+    for (const Case& c : cases) {
+        Brewery b(1, "A");
+        if (c.packagedBefore)
+            writePackaged(b.t);
+        b.open();
+        EXPECT_FALSE(b.screen->RESA->isHidden());
+        b.typeInto(b.screen->LMOSTO, QStringLiteral("L1"));
+        b.enter(b.screen->GRAREA);
+        b.screen->INIZIOGroup->button(0)->click();
+        b.typeInto(b.screen->FINALE, QStringLiteral("120"));
+        b.typeInto(b.screen->LITPRE, QStringLiteral("0,33"));
+        b.enter(b.screen->ANNOTA);
+        EXPECT_EQ(b.screen->RESA->text(), QString::fromLatin1(c.yield)) << c.packagedBefore;
+        EXPECT_EQ(b.screen->LITRII->text(), QStringLiteral("5"));
+        EXPECT_EQ(b.screen->KIWATT->text(), QStringLiteral("14,95"));
+        EXPECT_TRUE(b.messages().isEmpty()) << b.messages().join(QStringLiteral(" | ")).toStdString();
+    }
 }
 
 } // namespace
