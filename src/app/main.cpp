@@ -19,13 +19,37 @@
 
 #include <filesystem>
 
+namespace {
+
+// The last line of defence for input/output errors: a screen's handler that lets one through ends
+// that action with its message instead of the program.
+class QuernaldoApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    platform::Prompt* prompt = nullptr;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const store::IoError& error) {
+            if (prompt)
+                prompt->showMessage(error.text());
+            return true;
+        }
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
+    QuernaldoApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QUERNALDO"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quernaldo"));
 
     platform::QtPrompt prompt(QStringLiteral("Quernaldo"));
+    application.prompt = &prompt;
     platform::SystemClock clock;
     platform::CurlHttpClient http;
     platform::DesktopLauncher launcher;
