@@ -667,3 +667,180 @@ TEST(PackagingScreen, YieldOfTheLotShownWhilePackaging)
 }
 
 } // namespace
+
+namespace {
+
+// A second wort lot L2 of 800 litres at 11,34 degrees.
+void writeSecondLot(const TestContext& t)
+{
+    writeRegister(t.ctx, "2024", "CTT",
+                  {movement(1, "01/02/2024", "C",
+                            [](MovementRecord& m) {
+                                m.LMOSTO = "L1";
+                                m.TBIRRA = "BIONDA";
+                                m.LITRII = 1000;
+                                m.GRAREA = 12.5;
+                            }),
+                   movement(2, "02/02/2024", "C", [](MovementRecord& m) {
+                       m.LMOSTO = "L2";
+                       m.TBIRRA = "ROSSA";
+                       m.LITRII = 800;
+                       m.GRAREA = 11.34;
+                   })});
+}
+
+TEST(PackagingScreen, LotAverageButtonPutsTheLotsAverageDegrees)
+{
+    struct Case {
+        const char* lot;
+        const char* typed;
+        const char* average;
+    } cases[] = {
+        {"L1", "5", "12,5"},
+        {"L2", "14,2", "11,3"}, // 11,34 shown with one decimal
+        {"L2", "0", "11,3"},
+    };
+    for (const Case& c : cases) {
+        Brewery b(1);
+        writeSecondLot(b.t);
+        b.open();
+        EXPECT_FALSE(b.screen->BGPLO->isHidden());
+        EXPECT_EQ(b.screen->BGPLO->text(), QStringLiteral("media del lotto"));
+        b.typeInto(b.screen->LMOSTO, QString::fromLatin1(c.lot));
+        b.enter(b.screen->GRAREA); // the lot is found and shown
+        ASSERT_FALSE(b.screen->TBIRRA->text().isEmpty()) << c.lot;
+        b.typeInto(b.screen->GRAREA, QString::fromLatin1(c.typed));
+        ASSERT_EQ(b.screen->GRAREA->text(), QString::fromLatin1(c.typed));
+        b.enter(b.screen->BGPLO); // leaving the degrees for the button checks nothing
+        b.screen->BGPLO->click();
+        EXPECT_EQ(b.screen->GRAREA->text(), QString::fromLatin1(c.average)) << c.lot << " " << c.typed;
+        EXPECT_TRUE(b.messages().isEmpty()) << b.messages().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+TEST(PackagingScreen, LotAverageButtonOnlyWhilePackaging)
+{
+    for (const int mode : {2, 3, 4}) {
+        Brewery b(mode);
+        b.open();
+        EXPECT_TRUE(b.screen->BGPLO->isHidden()) << mode;
+    }
+}
+
+TEST(PackagingScreen, LeavingTheUnitVolumeWarnsOfMoreDegreesThanTheLotHolds)
+{
+    struct Case {
+        int mode;
+        const char* containers;
+        const char* volume;
+        const char* hlg; // shown after leaving the unit volume
+        bool warned;
+    } cases[] = {
+        {1, "120", "0,33", "5", false},
+        {1, "960", "1", "120", false}, // exactly what the lot still holds
+        {1, "961", "1", "120,125", true},
+        {1, "4000", "0,33", "165", true},
+        {2, "120", "0,33", "5", false},
+        {2, "130", "0,33", "5,375", true},
+        {4, "130", "0,33", "5,375", true},
+        {3, "130", "0,33", "5,375", false}, // a return is never checked against the lot
+    };
+    for (const Case& c : cases) {
+        Brewery b(c.mode);
+        writePackaged(b.t);
+        b.t.screens.actions[QStringLiteral("TFSCEGLIMOVIMENTO")] = [&b] { b.t.ctx.ChosenRecordNo = 1; };
+        b.open();
+        if (c.mode == 1)
+            b.typeInto(b.screen->LMOSTO, QStringLiteral("L1"));
+        else
+            b.enter(b.screen->LMOSTO); // the list opens and the lot is picked
+        b.enter(b.screen->GRAREA);
+        ASSERT_EQ(b.screen->TBIRRA->text(), QStringLiteral("BIONDA")) << c.mode;
+        b.typeInto(b.screen->GRAREA, QStringLiteral("12,5"));
+        b.screen->INIZIOGroup->button(0)->click();
+        b.screen->FINALE->setText(QString::fromLatin1(c.containers));
+        b.typeInto(b.screen->LITPRE, QString::fromLatin1(c.volume));
+        b.enter(b.screen->ANNOTA);
+        EXPECT_EQ(b.screen->LITRII->text(), QString::fromLatin1(c.hlg)) << c.mode << " " << c.containers;
+        const QStringList expected =
+            c.warned ? QStringList{QStringLiteral("ATTENZIONE AGLI ETTOGRADI MOVIMENTATI")} : QStringList{};
+        EXPECT_EQ(b.messages(), expected)
+            << c.mode << " " << c.containers << ": " << b.messages().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), b.screen->ANNOTA) << c.mode << " " << c.containers;
+    }
+}
+
+TEST(PackagingScreen, SwitchingTheExciseChoiceRecomputesTheExcise)
+{
+    struct Case {
+        const char* regime;
+        bool dueAtSave;
+    } cases[] = {{"S", true}, {"A", false}, {"S", false}, {"A", true}};
+    for (const Case& c : cases) {
+        Brewery b(1, c.regime);
+        b.open();
+        b.fill();
+        // each choice recomputes the excise the movement will store
+        b.screen->NUMCTTAssolta->click();
+        EXPECT_EQ(b.t.ctx.MovEdit.NUMCTT, 1) << c.regime;
+        EXPECT_NEAR(b.t.ctx.MovEdit.KIWATT, 14.95, 1e-9) << c.regime;
+        EXPECT_EQ(b.screen->KIWATT->text(), QStringLiteral("14,95")) << c.regime;
+        EXPECT_EQ(b.screen->LITRII->text(), QStringLiteral("5")) << c.regime;
+        b.screen->NUMCTTSospesa->click();
+        EXPECT_EQ(b.t.ctx.MovEdit.NUMCTT, 0) << c.regime;
+        EXPECT_DOUBLE_EQ(b.t.ctx.MovEdit.KIWATT, 0) << c.regime;
+        if (c.dueAtSave) {
+            b.screen->NUMCTTAssolta->click();
+            EXPECT_NEAR(b.t.ctx.MovEdit.KIWATT, 14.95, 1e-9) << c.regime;
+        }
+        EXPECT_TRUE(b.messages().isEmpty()) << b.messages().join(QStringLiteral(" | ")).toStdString();
+        b.confirm();
+        EXPECT_EQ(b.screen->lastCheckCode(), 0);
+        const auto saved = readRegister(b.t.ctx, "2024", "CND");
+        ASSERT_EQ(saved.size(), 1u) << c.regime;
+        EXPECT_EQ(saved[0].NUMCTT, c.dueAtSave ? 1 : 0) << c.regime << c.dueAtSave;
+        EXPECT_NEAR(saved[0].KIWATT, c.dueAtSave ? 14.95 : 0.0, 1e-9) << c.regime << c.dueAtSave;
+        EXPECT_DOUBLE_EQ(saved[0].GRAPRE, 2.99);
+    }
+}
+
+TEST(PackagingScreen, TransferTurnsTheOperationNumberAndConsigneeCodeToCapitals)
+{
+    struct Case {
+        int mode;
+        const char* numberTyped;
+        const char* number;
+        const char* codeTyped;
+        const char* code;
+    } cases[] = {
+        {4, "ab12c", "AB12C", "it00abc", "IT00ABC"},
+        {4, "Eb-1", "EB-1", "IT 0x", "IT 0X"},
+        {2, "ab12c", "ab12c", "nota bene", "nota bene"},
+    };
+    for (const Case& c : cases) {
+        Brewery b(c.mode);
+        b.open();
+        b.typeInto(b.screen->NUMDOC, QString::fromLatin1(c.numberTyped));
+        EXPECT_EQ(b.screen->NUMDOC->text(), QString::fromLatin1(c.number)) << c.mode;
+        b.typeInto(b.screen->ANNOTA, QString::fromLatin1(c.codeTyped));
+        EXPECT_EQ(b.screen->ANNOTA->text(), QString::fromLatin1(c.code)) << c.mode;
+        EXPECT_TRUE(b.messages().isEmpty()) << b.messages().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+TEST(PackagingScreen, TransferCapitalsKeepTheCursorWhereTyped)
+{
+    Brewery b(4);
+    b.open();
+    for (QLineEdit* f : {b.screen->NUMDOC, b.screen->ANNOTA}) {
+        b.typeInto(f, QStringLiteral("abc"));
+        f->setCursorPosition(1);
+        type(QStringLiteral("x"));
+        EXPECT_EQ(f->text(), QStringLiteral("AXBC")) << f->objectName().toStdString();
+        EXPECT_EQ(f->cursorPosition(), 2) << f->objectName().toStdString();
+        type(QStringLiteral("\by"));
+        EXPECT_EQ(f->text(), QStringLiteral("AYBC")) << f->objectName().toStdString();
+    }
+}
+
+} // namespace
