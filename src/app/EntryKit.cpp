@@ -199,6 +199,24 @@ void GroupThousandsWhileTyping(QLineEdit* field)
     });
 }
 
+bool FilterQuantityKey(QKeyEvent* key, QWidget* target, const QString& cellText, int maxLength)
+{
+    if (isControlKey(key) || key->key() == Qt::Key_Delete || key->text().front() < u' ')
+        return false;
+    const QChar typed = key->text().front();
+    const QChar c = typed == u'.' ? QChar(u',') : typed;
+    if (c != u',' && !(c >= u'0' && c <= u'9'))
+        return true;
+    if (cellText.trimmed().size() > maxLength)
+        return true;
+    if (c != typed) {
+        QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, key->modifiers(), QStringLiteral(","));
+        QApplication::sendEvent(target, &comma);
+        return true;
+    }
+    return false;
+}
+
 void MakeDateField(QLineEdit* field)
 {
     field->setInputMask(QStringLiteral("99/99/9999;_"));

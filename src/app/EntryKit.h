@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -44,6 +45,12 @@ void AcceptDecimal(QLineEdit* field, bool allowMinus = false);
 // A number field regrouped while typed: the digits before the "," grouped by "." in threes from
 // the right, then the "," with its digits, a "-" in front when one was typed.
 void GroupThousandsWhileTyping(QLineEdit* field);
+
+// A key typed into a quantity cell of a grid: digits and "," pass ("." is resent to `target` as
+// ","), any other character is dropped silently, and nothing more goes in once the cell's trimmed
+// text is longer than `maxLength`. Keys that type nothing (Backspace, Delete, arrows, shortcuts)
+// are left alone. True when the key was taken care of here.
+bool FilterQuantityKey(QKeyEvent* key, QWidget* target, const QString& cellText, int maxLength);
 
 // A "DD/MM/YYYY" date field with the blanks shown as "_".
 void MakeDateField(QLineEdit* field);

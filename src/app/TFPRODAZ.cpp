@@ -638,23 +638,8 @@ bool TFPRODAZ::STGRIDKeyPress(QKeyEvent* key, QLineEdit* editor)
         focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
         return true;
     }
-    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab
-        || key->key() == Qt::Key_Backtab || key->text().isEmpty())
-        return false;
-
-    const QChar typed = key->text().front();
-    const QChar c = typed == u'.' ? QChar(u',') : typed;
-    if (c != u',' && !isDigit(c))
-        return true; // dropped without a sound
     const QString cell = editor ? editor->text() : (row >= 0 ? STGRID->item(row, 1)->text() : QString());
-    if (cell.trimmed().size() > kQuantityLength)
-        return true;
-    if (c != typed) {
-        QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, key->modifiers(), QStringLiteral(","));
-        QApplication::sendEvent(editor ? static_cast<QWidget*>(editor) : STGRID, &comma);
-        return true;
-    }
-    return false;
+    return FilterQuantityKey(key, editor ? static_cast<QWidget*>(editor) : STGRID, cell, kQuantityLength);
 }
 
 void TFPRODAZ::enterAfterLastRow(QLineEdit* editor)

@@ -775,21 +775,8 @@ bool TFPRODUZIONE::STGRIDKeyPress(QKeyEvent* key, QLineEdit* editor)
         QApplication::sendEvent(opened, &erase);
         return true;
     }
-    if (key->text().isEmpty() || key->text().front() < u' ' || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    const QChar typed = key->text().front();
-    const QChar c = typed == u'.' ? QChar(u',') : typed;
-    if (c != u',' && !(c >= u'0' && c <= u'9'))
-        return true;
-    const QString cell = editor ? editor->text() : QString();
-    if (cell.size() > kCellLength)
-        return true;
-    if (c != typed) {
-        QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, key->modifiers(), QStringLiteral(","));
-        QApplication::sendEvent(editor ? static_cast<QWidget*>(editor) : STGRID, &comma);
-        return true;
-    }
-    return false;
+    return app::FilterQuantityKey(key, editor ? static_cast<QWidget*>(editor) : STGRID, editor ? editor->text() : QString(),
+                                  kCellLength);
 }
 
 void TFPRODUZIONE::STGRIDSetEditText(int row, const QString& text, QLineEdit* editor)
