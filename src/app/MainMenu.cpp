@@ -1,9 +1,9 @@
 #include "app/MainMenu.h"
 
-#include "app/Preconditions.h"
-#include "app/SafeOpen.h"
-#include "app/Screens.h"
-#include "app/SigningModule.h"
+#include "kit/Preconditions.h"
+#include "kit/SafeOpen.h"
+#include "kit/Screens.h"
+#include "store/SigningModule.h"
 #include "platform/Prompt.h"
 #include "store/Context.h"
 #include "store/Dates.h"
@@ -105,7 +105,7 @@ Run handler(Modes modes, Check check, Run then)
 {
     return [modes = std::move(modes), check, then = std::move(then)](MenuEnvironment& env) {
         modes.apply(env.ctx);
-        if (check != Check::None && !CheckPreconditions(env.ctx) && check == Check::Required)
+        if (check != Check::None && !kit::CheckPreconditions(env.ctx) && check == Check::Required)
             return;
         then(env);
     };
@@ -226,7 +226,7 @@ bool suspendedRegime(const Context& ctx)
 
 void openPlantProgram(MenuEnvironment& env, const QString& program)
 {
-    StartProgramFile(env.ctx, program); // a program that is not there fails silently
+    kit::StartProgramFile(env.ctx, program); // a program that is not there fails silently
 }
 
 const char* flowScreen(const Context& ctx)
@@ -507,16 +507,16 @@ std::vector<MenuEntry> buildMenu()
     m.push_back(screenEntry(kFlows, "&Segna una comunicazione come inviata", 0, year(), check, "TFSEGNA_INVIATO"));
     m.push_back(entry(kFlows, "&Pagina iniziale Sito Web delle Dogane", 7,
                       handler({}, check,
-                              [](MenuEnvironment& env) { OpenWebAddress(env.ctx, env.ctx.WebCfg.ST1250[7].toQString()); }),
+                              [](MenuEnvironment& env) { kit::OpenWebAddress(env.ctx, env.ctx.WebCfg.ST1250[7].toQString()); }),
                       always()));
     m.push_back(entry(kFlows, "&Ambiente E.D.I. Reale", 3,
                       handler({}, check,
-                              [](MenuEnvironment& env) { OpenWebAddress(env.ctx, env.ctx.WebCfg.ST1250[3].toQString()); }),
+                              [](MenuEnvironment& env) { kit::OpenWebAddress(env.ctx, env.ctx.WebCfg.ST1250[3].toQString()); }),
                       always()));
     m.push_back(entry(kFlows, "&Esegue software Firma Digitale", 100,
                       handler({}, check,
                               [](MenuEnvironment& env) {
-                                  StartProgramFile(env.ctx, env.ctx.ApplCfg.ST1250[0].toQString());
+                                  kit::StartProgramFile(env.ctx, env.ctx.ApplCfg.ST1250[0].toQString());
                               }),
                       always()));
     m.push_back(screenEntry(kFlows, "Ca&ncella i file della Firma Digitale", 0, {}, check, "TFCANCELLA_FILE_FIRMA"));

@@ -1,22 +1,22 @@
 #include "app/ScreenCatalog.h"
 
-#include "app/Screens.h"
-#include "app/TFARROTONDAMENTI.h"
-#include "app/TFCAMBIAPSW.h"
-#include "app/TFCANCMOVIM.h"
-#include "app/TFCODICI.h"
-#include "app/TFDATIAZIENDA.h"
-#include "app/TFGIACENZE.h"
-#include "app/TFIMPOSTALASTAMPANTE.h"
-#include "app/TFINDWEB.h"
-#include "app/TFINFO.h"
-#include "app/TFLISTVIEW.h"
-#include "app/TFMATPRI.h"
-#include "app/TFPERCORSI.h"
-#include "app/TFPRODAZ.h"
-#include "app/TFSCEGLIMOVIMENTO.h"
-#include "app/TFSTRUTAB.h"
-#include "app/TFTABACCISE.h"
+#include "kit/Screens.h"
+#include "settings/TFARROTONDAMENTI.h"
+#include "tables/TFCAMBIAPSW.h"
+#include "kit/TFCANCMOVIM.h"
+#include "tables/TFCODICI.h"
+#include "tables/TFDATIAZIENDA.h"
+#include "tables/TFGIACENZE.h"
+#include "settings/TFIMPOSTALASTAMPANTE.h"
+#include "settings/TFINDWEB.h"
+#include "settings/TFINFO.h"
+#include "kit/TFLISTVIEW.h"
+#include "tables/TFMATPRI.h"
+#include "settings/TFPERCORSI.h"
+#include "tables/TFPRODAZ.h"
+#include "kit/TFSCEGLIMOVIMENTO.h"
+#include "tables/TFSTRUTAB.h"
+#include "tables/TFTABACCISE.h"
 #include "movements/TFCONDIZIONAMENTO.h"
 #include "movements/TFLAVAGGIO.h"
 #include "movements/TFPRODUZIONE.h"
@@ -29,31 +29,31 @@ namespace {
 // The registry owns its screens, so they have no parent window: they are application-modal and
 // centred on the screen.
 template <class Screen>
-ScreenRegistry::Factory make(store::Context& ctx)
+kit::ScreenRegistry::Factory make(store::Context& ctx)
 {
     return [&ctx] { return std::make_unique<Screen>(ctx); };
 }
 
 } // namespace
 
-void RegisterProgramScreens(ScreenRegistry& screens, store::Context& ctx)
+void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
 {
-    screens.add(QStringLiteral("TFLISTVIEW"), make<TFLISTVIEW>(ctx));
-    screens.add(QStringLiteral("TFSCEGLIMOVIMENTO"), make<TFSCEGLIMOVIMENTO>(ctx));
-    screens.add(QStringLiteral("TFCANCMOVIM"), make<TFCANCMOVIM>(ctx));
-    screens.add(QStringLiteral("TFGIACENZE"), make<TFGIACENZE>(ctx));
-    screens.add(QStringLiteral("TFINDWEB"), make<TFINDWEB>(ctx));
-    screens.add(QStringLiteral("TFPERCORSI"), make<TFPERCORSI>(ctx));
-    screens.add(QStringLiteral("TFARROTONDAMENTI"), make<TFARROTONDAMENTI>(ctx));
-    screens.add(QStringLiteral("TFIMPOSTALASTAMPANTE"), make<TFIMPOSTALASTAMPANTE>(ctx));
-    screens.add(QStringLiteral("TFINFO"), make<TFINFO>(ctx));
-    screens.add(QStringLiteral("TFDATIAZIENDA"), make<TFDATIAZIENDA>(ctx));
-    screens.add(QStringLiteral("TFCAMBIAPSW"), make<TFCAMBIAPSW>(ctx));
-    screens.add(QStringLiteral("TFCODICI"), make<TFCODICI>(ctx), true); // created for each use
-    screens.add(QStringLiteral("TFMATPRI"), make<TFMATPRI>(ctx));
-    screens.add(QStringLiteral("TFTABACCISE"), make<TFTABACCISE>(ctx));
-    screens.add(QStringLiteral("TFSTRUTAB"), make<TFSTRUTAB>(ctx));
-    screens.add(QStringLiteral("TFPRODAZ"), make<TFPRODAZ>(ctx));
+    screens.add(QStringLiteral("TFLISTVIEW"), make<kit::TFLISTVIEW>(ctx));
+    screens.add(QStringLiteral("TFSCEGLIMOVIMENTO"), make<kit::TFSCEGLIMOVIMENTO>(ctx));
+    screens.add(QStringLiteral("TFCANCMOVIM"), make<kit::TFCANCMOVIM>(ctx));
+    screens.add(QStringLiteral("TFGIACENZE"), make<tables::TFGIACENZE>(ctx));
+    screens.add(QStringLiteral("TFINDWEB"), make<settings::TFINDWEB>(ctx));
+    screens.add(QStringLiteral("TFPERCORSI"), make<settings::TFPERCORSI>(ctx));
+    screens.add(QStringLiteral("TFARROTONDAMENTI"), make<settings::TFARROTONDAMENTI>(ctx));
+    screens.add(QStringLiteral("TFIMPOSTALASTAMPANTE"), make<settings::TFIMPOSTALASTAMPANTE>(ctx));
+    screens.add(QStringLiteral("TFINFO"), make<settings::TFINFO>(ctx));
+    screens.add(QStringLiteral("TFDATIAZIENDA"), make<tables::TFDATIAZIENDA>(ctx));
+    screens.add(QStringLiteral("TFCAMBIAPSW"), make<tables::TFCAMBIAPSW>(ctx));
+    screens.add(QStringLiteral("TFCODICI"), make<tables::TFCODICI>(ctx), true); // created for each use
+    screens.add(QStringLiteral("TFMATPRI"), make<tables::TFMATPRI>(ctx));
+    screens.add(QStringLiteral("TFTABACCISE"), make<tables::TFTABACCISE>(ctx));
+    screens.add(QStringLiteral("TFSTRUTAB"), make<tables::TFSTRUTAB>(ctx));
+    screens.add(QStringLiteral("TFPRODAZ"), make<tables::TFPRODAZ>(ctx));
     screens.add(QStringLiteral("TFPRODUZIONE"), make<movements::TFPRODUZIONE>(ctx));
     screens.add(QStringLiteral("TFLAVAGGIO"), make<movements::TFLAVAGGIO>(ctx));
     screens.add(QStringLiteral("TFSTAREGCARSCA"), make<prints::TFSTAREGCARSCA>(ctx));

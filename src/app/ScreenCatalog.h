@@ -4,11 +4,13 @@ namespace store {
 class Context;
 }
 
+namespace kit {
+class ScreenRegistry;
+}
+
 namespace app {
 
-class ScreenRegistry;
-
 // Registers every screen the program has into the registry the main window opens them from.
-void RegisterProgramScreens(ScreenRegistry& screens, store::Context& ctx);
+void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx);
 
 } // namespace app

@@ -1,8 +1,8 @@
 #include "app/TFPRINCIPALE.h"
 
 #include "app/Activation.h"
-#include "app/Preconditions.h"
-#include "app/Screens.h"
+#include "kit/Preconditions.h"
+#include "kit/Screens.h"
 #include "platform/Prompt.h"
 #include "store/Context.h"
 #include "store/IoError.h"
@@ -115,7 +115,7 @@ void TFPRINCIPALE::FormCreate()
         Image1->setPixmap(QPixmap(cover));
 
     ctx_.PasswordWarnings = 0;
-    reportIoErrors(ctx_, [this] { CheckPreconditions(ctx_); });
+    reportIoErrors(ctx_, [this] { kit::CheckPreconditions(ctx_); });
     reportIoErrors(ctx_, [this] {
         const store::InstallationSettings& s = ctx_.Installation;
         if (s.BrewhousePlc) {
@@ -133,8 +133,8 @@ void TFPRINCIPALE::FormCreate()
 void TFPRINCIPALE::RefreshStatusAndMenu()
 {
     reportIoErrors(ctx_, [this] {
-        EnsureCompanyFile(ctx_);
-        CheckPreconditions(ctx_);
+        kit::EnsureCompanyFile(ctx_);
+        kit::CheckPreconditions(ctx_);
     });
     StatusBar1->showMessage(QDir::toNativeSeparators(store::PathText(ctx_.ProgramFolder)));
     applyRegime();

@@ -1,8 +1,8 @@
 #include "app/Activation.h"
-#include "app/FirstStart.h"
+#include "store/StandardStructures.h"
 #include "app/Folders.h"
 #include "app/ScreenCatalog.h"
-#include "app/Screens.h"
+#include "kit/Screens.h"
 #include "app/TFPRINCIPALE.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/DesktopLauncher.h"
@@ -64,13 +64,13 @@ int main(int argc, char** argv)
     try {
         app::SetUpFolders(ctx, std::filesystem::current_path(), app::DefaultTempFolder());
         ctx.Installation = store::ReadInstallationSettings(ctx.DataFolder, prompt);
-        app::EnsureStandardStructures(ctx.DataFolder);
+        store::EnsureStandardStructures(ctx.DataFolder);
     } catch (const store::IoError& error) {
         prompt.showMessage(error.text());
         return 1;
     }
 
-    app::ScreenRegistry screens;
+    kit::ScreenRegistry screens;
     ctx.attach(screens);
     app::RegisterProgramScreens(screens, ctx);
 

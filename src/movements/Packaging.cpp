@@ -1,6 +1,6 @@
 #include "movements/Packaging.h"
 
-#include "app/SettingsFiles.h"
+#include "store/SettingsFiles.h"
 #include "store/Context.h"
 #include "store/Numbers.h"
 #include "store/Tables.h"
@@ -42,9 +42,9 @@ const char* PackagingTypeLetter(PackagingKind kind)
 PackagingRoundings LoadPackagingRoundings(const store::Context& ctx)
 {
     std::error_code error;
-    if (!std::filesystem::exists(app::RoundingsFile(ctx), error))
+    if (!std::filesystem::exists(store::RoundingsFile(ctx), error))
         return {};
-    const app::Roundings r = app::LoadRoundings(ctx);
+    const store::Roundings r = store::LoadRoundings(ctx);
     return {r.litres, r.hectolitreDegrees};
 }
 

@@ -1,6 +1,6 @@
 #include "movements/TFCONDIZIONAMENTO.h"
 
-#include "app/EntryKit.h"
+#include "kit/EntryKit.h"
 #include "movements/Packaging.h"
 #include "platform/Prompt.h"
 #include "platform/Screens.h"
@@ -75,7 +75,7 @@ QLineEdit* field(QWidget* parent, const char* name, int maxLength = 0, bool read
     if (maxLength > 0)
         f->setMaxLength(maxLength);
     f->setReadOnly(readOnly);
-    app::MoveFocusOnEnter(f);
+    kit::MoveFocusOnEnter(f);
     return f;
 }
 
@@ -92,14 +92,14 @@ QLabel* label(QWidget* parent, const char* text, const char* name = nullptr)
 TFCONDIZIONAMENTO::TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
 {
     setObjectName(QStringLiteral("FCONDIZIONAMENTO"));
-    untouched_ = new app::UntouchedFlag(this);
+    untouched_ = new kit::UntouchedFlag(this);
 
     LOPERAZIONE = label(this, "", "LOPERAZIONE");
     DATMOV = field(this, "DATMOV");
-    app::MakeDateField(DATMOV);
+    kit::MakeDateField(DATMOV);
     NUMDOC = field(this, "NUMDOC", 30);
     LMOSTO = field(this, "LMOSTO", 20);
-    BLMOSTO = app::MakeButton(this, "BLMOSTO", "Elenco");
+    BLMOSTO = kit::MakeButton(this, "BLMOSTO", "Elenco");
     TBIRRA = field(this, "TBIRRA", 100, true);
     LCARICO = label(this, "", "LCARICO");
     MECUBI = field(this, "MECUBI", 0, true);
@@ -107,7 +107,7 @@ TFCONDIZIONAMENTO::TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent) : QDi
     KILOGR = field(this, "KILOGR", 0, true);
     LMAXHLG = label(this, "", "LMAXHLG");
     GRAREA = field(this, "GRAREA");
-    BGPLO = app::MakeButton(this, "BGPLO", "media del lotto");
+    BGPLO = kit::MakeButton(this, "BGPLO", "media del lotto");
     LMAXLITRI = label(this, "", "LMAXLITRI");
     INIZIO = new QGroupBox(QStringLiteral("Tipo contenitore"), this);
     INIZIO->setObjectName(QStringLiteral("INIZIO"));
@@ -120,13 +120,13 @@ TFCONDIZIONAMENTO::TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent) : QDi
         containerRow->addWidget(b);
     }
     FINALE = field(this, "FINALE");
-    app::AcceptDigits(FINALE);
+    kit::AcceptDigits(FINALE);
     LMAXCONT = label(this, "", "LMAXCONT");
     LITPRE = field(this, "LITPRE");
     RESPRE = field(this, "RESPRE", 0, true);
     LITRII = field(this, "LITRII", 0, true);
     for (QLineEdit* decimal : {GRAREA, LITPRE})
-        app::AcceptDecimal(decimal);
+        kit::AcceptDecimal(decimal);
     NUMCTT = new QGroupBox(QStringLiteral("Accisa"), this);
     NUMCTT->setObjectName(QStringLiteral("NUMCTT"));
     NUMCTTSospesa = new QRadioButton(QStringLiteral("Sospesa"), NUMCTT);
@@ -140,8 +140,8 @@ TFCONDIZIONAMENTO::TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent) : QDi
     RESA = field(this, "RESA", 0, true);
     LANNOTA = label(this, "Note", "LANNOTA");
     ANNOTA = field(this, "ANNOTA", 250);
-    BCONF = app::MakeButton(this, "BCONF", "&CONFERMA");
-    BABBANDONA = app::MakeButton(this, "BABBANDONA", "&Abbandona");
+    BCONF = kit::MakeButton(this, "BCONF", "&CONFERMA");
+    BABBANDONA = kit::MakeButton(this, "BABBANDONA", "&Abbandona");
 
     auto* form = new QGridLayout;
     int row = 0;
@@ -193,7 +193,7 @@ TFCONDIZIONAMENTO::TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent) : QDi
                        static_cast<QWidget*>(FINALE)})
         untouched_->watch(w);
 
-    exits_ = new app::FieldExits(this);
+    exits_ = new kit::FieldExits(this);
     exits_->on(DATMOV, [this](QWidget*) { DATMOVExit(); });
     exits_->on(NUMDOC, [this](QWidget*) { NUMDOCExit(); });
     exits_->on(LMOSTO, [this](QWidget* next) {
@@ -398,7 +398,7 @@ void TFCONDIZIONAMENTO::fillFromChosen()
 
 bool TFCONDIZIONAMENTO::checkDate()
 {
-    const std::optional<double> day = store::ParseItalianDate(app::DateFieldText(DATMOV));
+    const std::optional<double> day = store::ParseItalianDate(kit::DateFieldText(DATMOV));
     const std::optional<double> first = store::EncodeDate(2019, 7, 1);
     if (!day || !first || *day < *first)
         return false;
@@ -779,7 +779,7 @@ void TFCONDIZIONAMENTO::BCONFClick()
     e.ANNOTA.setQString(ANNOTA->text().trimmed());
 
     {
-        app::WaitCursor wait;
+        kit::WaitCursor wait;
         untouched_->set();
         try {
             if (ctx_.EditExisting)

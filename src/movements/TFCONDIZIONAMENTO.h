@@ -17,7 +17,7 @@ namespace store {
 class Context;
 } // namespace store
 
-namespace app {
+namespace kit {
 class FieldExits;
 class UntouchedFlag;
 } // namespace app
@@ -113,8 +113,8 @@ private:
     void focusMoved(QWidget* now);
 
     store::Context& ctx_;
-    app::FieldExits* exits_ = nullptr;
-    app::UntouchedFlag* untouched_ = nullptr;
+    kit::FieldExits* exits_ = nullptr;
+    kit::UntouchedFlag* untouched_ = nullptr;
     LotBuilder builder_{LotBuildKind::PackagingWort};
     double rate_ = 0;
     double date_ = 0;

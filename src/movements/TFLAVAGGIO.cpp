@@ -1,6 +1,6 @@
 #include "movements/TFLAVAGGIO.h"
 
-#include "app/EntryKit.h"
+#include "kit/EntryKit.h"
 #include "movements/BrewEntry.h"
 #include "platform/Prompt.h"
 #include "store/Context.h"
@@ -34,8 +34,8 @@ QLineEdit* digitsField(QWidget* parent, const char* name)
     auto* f = new QLineEdit(parent);
     f->setObjectName(QString::fromUtf8(name));
     f->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    app::AcceptDigits(f);
-    app::MoveFocusOnEnter(f);
+    kit::AcceptDigits(f);
+    kit::MoveFocusOnEnter(f);
     return f;
 }
 
@@ -45,7 +45,7 @@ TFLAVAGGIO::TFLAVAGGIO(store::Context& ctx, QWidget* parent) : QDialog(parent), 
 {
     setObjectName(QStringLiteral("FLAVAGGIO"));
     setWindowTitle(QStringLiteral("Lavaggio / sanificazione"));
-    untouched_ = new app::UntouchedFlag(this);
+    untouched_ = new kit::UntouchedFlag(this);
 
     LMOVIMENTO = new QLabel(QStringLiteral("Lavaggio / sanificazione"), this);
     LMOVIMENTO->setObjectName(QStringLiteral("LMOVIMENTO"));
@@ -56,8 +56,8 @@ TFLAVAGGIO::TFLAVAGGIO(store::Context& ctx, QWidget* parent) : QDialog(parent), 
 
     DATMOV = new QLineEdit(this);
     DATMOV->setObjectName(QStringLiteral("DATMOV"));
-    app::MakeDateField(DATMOV);
-    app::MoveFocusOnEnter(DATMOV);
+    kit::MakeDateField(DATMOV);
+    kit::MoveFocusOnEnter(DATMOV);
     INIZIO = digitsField(this, "INIZIO");
     FINALE = digitsField(this, "FINALE");
     MTOTALE = digitsField(this, "MTOTALE");
@@ -66,13 +66,13 @@ TFLAVAGGIO::TFLAVAGGIO(store::Context& ctx, QWidget* parent) : QDialog(parent), 
     ANNOTA = new QLineEdit(this);
     ANNOTA->setObjectName(QStringLiteral("ANNOTA"));
     ANNOTA->setMaxLength(200);
-    app::MoveFocusOnEnter(ANNOTA);
+    kit::MoveFocusOnEnter(ANNOTA);
     LINTER1 = new QLabel(QStringLiteral("Misuratore della produzione di birra:  "), this);
     LINTER1->setObjectName(QStringLiteral("LINTER1"));
     LLITRII = new QLabel(QStringLiteral("Litri d'acqua di sanificazione utilizzati"), this);
     LLITRII->setObjectName(QStringLiteral("LLITRII"));
-    BCONF = app::MakeButton(this, "BCONF", "&CONFERMA");
-    BABBANDONA = app::MakeButton(this, "BABBANDONA", "&Abbandona");
+    BCONF = kit::MakeButton(this, "BCONF", "&CONFERMA");
+    BABBANDONA = kit::MakeButton(this, "BABBANDONA", "&Abbandona");
 
     auto* form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("Data del lavaggio"), this), 0, 0);
@@ -103,7 +103,7 @@ TFLAVAGGIO::TFLAVAGGIO(store::Context& ctx, QWidget* parent) : QDialog(parent), 
     for (QLineEdit* f : {DATMOV, INIZIO, FINALE, MTOTALE, LITRII, ANNOTA})
         untouched_->watch(f);
 
-    exits_ = new app::FieldExits(this);
+    exits_ = new kit::FieldExits(this);
     exits_->on(DATMOV, [this](QWidget*) { DATMOVExit(); });
     exits_->on(FINALE, [this](QWidget*) { FINALEExit(); });
     exits_->on(MTOTALE, [this](QWidget*) { FINALEExit(); });
@@ -188,7 +188,7 @@ bool TFLAVAGGIO::DATMOVExit()
 {
     if (untouched_->isSet())
         return true;
-    const std::optional<double> day = store::ParseItalianDate(app::DateFieldText(DATMOV));
+    const std::optional<double> day = store::ParseItalianDate(kit::DateFieldText(DATMOV));
     if (!day) {
         DATMOV->setFocus();
         return false;
@@ -258,7 +258,7 @@ bool TFLAVAGGIO::confirmChecks()
     m.Reserved8 = 0;
     m.TIPMOV = "S";
     m.ANNOTA.setQString(ANNOTA->text());
-    const std::optional<double> day = store::ParseItalianDate(app::DateFieldText(DATMOV));
+    const std::optional<double> day = store::ParseItalianDate(kit::DateFieldText(DATMOV));
     if (!day) {
         DATMOV->setFocus();
         return false;

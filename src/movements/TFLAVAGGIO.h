@@ -10,7 +10,7 @@ namespace store {
 class Context;
 } // namespace store
 
-namespace app {
+namespace kit {
 class FieldExits;
 class UntouchedFlag;
 } // namespace app
@@ -56,8 +56,8 @@ private:
     bool confirmChecks();
 
     store::Context& ctx_;
-    app::FieldExits* exits_ = nullptr;
-    app::UntouchedFlag* untouched_ = nullptr;
+    kit::FieldExits* exits_ = nullptr;
+    kit::UntouchedFlag* untouched_ = nullptr;
     double proposalDate_ = 0;
     bool refusedOnEntry_ = false;
     bool checkedOnEntry_ = false;

@@ -1,6 +1,6 @@
 #include "movements/TFPRODUZIONE.h"
 
-#include "app/EntryKit.h"
+#include "kit/EntryKit.h"
 #include "platform/Prompt.h"
 #include "platform/Screens.h"
 #include "store/Context.h"
@@ -68,7 +68,7 @@ bool isEnter(const QKeyEvent* key)
 
 std::optional<double> dateIn(const QLineEdit* field)
 {
-    return store::ParseItalianDate(app::DateFieldText(field));
+    return store::ParseItalianDate(kit::DateFieldText(field));
 }
 
 QLabel* label(QWidget* parent, const char* text, const char* name = nullptr)
@@ -85,7 +85,7 @@ QLineEdit* field(QWidget* parent, const char* name, int maxLength = 0)
     f->setObjectName(QString::fromUtf8(name));
     if (maxLength > 0)
         f->setMaxLength(maxLength);
-    app::MoveFocusOnEnter(f);
+    kit::MoveFocusOnEnter(f);
     return f;
 }
 
@@ -93,7 +93,7 @@ QLineEdit* field(QWidget* parent, const char* name, int maxLength = 0)
 // cell's text reaches the screen at once, and the screen sees each key first.
 class QuantityDelegate final : public QStyledItemDelegate {
 public:
-    QuantityDelegate(TFPRODUZIONE* screen, app::UntouchedFlag* untouched)
+    QuantityDelegate(TFPRODUZIONE* screen, kit::UntouchedFlag* untouched)
         : QStyledItemDelegate(screen), screen_(screen), untouched_(untouched)
     {
     }
@@ -161,7 +161,7 @@ protected:
 
 private:
     TFPRODUZIONE* screen_;
-    app::UntouchedFlag* untouched_;
+    kit::UntouchedFlag* untouched_;
 };
 
 } // namespace
@@ -170,12 +170,12 @@ TFPRODUZIONE::TFPRODUZIONE(store::Context& ctx, QWidget* parent) : QDialog(paren
 {
     setObjectName(QStringLiteral("FPRODUZIONE"));
     setWindowTitle(QStringLiteral("Produzione Propria"));
-    untouched_ = new app::UntouchedFlag(this);
+    untouched_ = new kit::UntouchedFlag(this);
 
     DATPRE = field(this, "DATPRE");
     DATMOV = field(this, "DATMOV");
     for (QLineEdit* date : {DATPRE, DATMOV})
-        app::MakeDateField(date);
+        kit::MakeDateField(date);
     NUMDOC = field(this, "NUMDOC", 21);
     TBIRRA = field(this, "TBIRRA", 100);
     LITPRE = field(this, "LITPRE");
@@ -192,14 +192,14 @@ TFPRODUZIONE::TFPRODUZIONE(store::Context& ctx, QWidget* parent) : QDialog(paren
     MECUBI = field(this, "MECUBI");
     ELITRI = field(this, "ELITRI");
     for (QLineEdit* text : {TBIRRA, LMOSTO, ANNOTA})
-        app::ForceCapitals(text);
+        kit::ForceCapitals(text);
     for (QLineEdit* decimal : {LITPRE, GRAPRE, RESPRE, LITRII, GRAREA, KIWATT, KILOGR, MECUBI, ELITRI}) {
-        app::AcceptDecimal(decimal, true);
-        app::GroupThousandsWhileTyping(decimal);
+        kit::AcceptDecimal(decimal, true);
+        kit::GroupThousandsWhileTyping(decimal);
         decimal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     for (QLineEdit* meter : {INIZIO, FINALE}) {
-        app::AcceptDigits(meter, true);
+        kit::AcceptDigits(meter, true);
         meter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
 
@@ -234,12 +234,12 @@ TFPRODUZIONE::TFPRODUZIONE(store::Context& ctx, QWidget* parent) : QDialog(paren
     LINTER1 = label(this, "Misuratore della produzione di birra:   Lettura iniziale ", "LINTER1");
     LINTER2 = label(this, "Lettura finale", "LINTER2");
 
-    BPREVENTIVA = app::MakeButton(this, "BPREVENTIVA", "Richiama la comunicazione preventiva");
-    BTBIRRA = app::MakeButton(this, "BTBIRRA", "Elenco");
-    BNTBIRRA = app::MakeButton(this, "BNTBIRRA", "Nuovo");
-    BNUOVAMP = app::MakeButton(this, "BNUOVAMP", "Altre materie prime");
-    BCONF = app::MakeButton(this, "BCONF", "&CONFERMA");
-    BABBANDONA = app::MakeButton(this, "BABBANDONA", "&Abbandona");
+    BPREVENTIVA = kit::MakeButton(this, "BPREVENTIVA", "Richiama la comunicazione preventiva");
+    BTBIRRA = kit::MakeButton(this, "BTBIRRA", "Elenco");
+    BNTBIRRA = kit::MakeButton(this, "BNTBIRRA", "Nuovo");
+    BNUOVAMP = kit::MakeButton(this, "BNUOVAMP", "Altre materie prime");
+    BCONF = kit::MakeButton(this, "BCONF", "&CONFERMA");
+    BABBANDONA = kit::MakeButton(this, "BABBANDONA", "&Abbandona");
 
     auto* form = new QGridLayout;
     int row = 0;
@@ -322,7 +322,7 @@ TFPRODUZIONE::TFPRODUZIONE(store::Context& ctx, QWidget* parent) : QDialog(paren
         if (qobject_cast<QLineEdit*>(w))
             untouched_->watch(w);
 
-    exits_ = new app::FieldExits(this);
+    exits_ = new kit::FieldExits(this);
     exits_->on(DATPRE, [this](QWidget*) { DATPREExit(); });
     exits_->on(DATMOV, [this](QWidget*) { DATMOVExit(); });
     exits_->on(NUMDOC, [this](QWidget*) { NUMDOCExit(); });
@@ -775,7 +775,7 @@ bool TFPRODUZIONE::STGRIDKeyPress(QKeyEvent* key, QLineEdit* editor)
         QApplication::sendEvent(opened, &erase);
         return true;
     }
-    return app::FilterQuantityKey(key, editor ? static_cast<QWidget*>(editor) : STGRID, editor ? editor->text() : QString(),
+    return kit::FilterQuantityKey(key, editor ? static_cast<QWidget*>(editor) : STGRID, editor ? editor->text() : QString(),
                                   kCellLength);
 }
 

@@ -13,7 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-namespace app {
+namespace kit {
 class FieldExits;
 class UntouchedFlag;
 } // namespace app
@@ -108,8 +108,8 @@ private:
     void readFields();
 
     store::Context& ctx_;
-    app::FieldExits* exits_ = nullptr;
-    app::UntouchedFlag* untouched_ = nullptr;
+    kit::FieldExits* exits_ = nullptr;
+    kit::UntouchedFlag* untouched_ = nullptr;
     std::vector<MaterialLine> lines_;
     double proposalDate_ = -1;
     std::int32_t recipe_ = -1;        // the beer type found for the text of TBIRRA

@@ -1,6 +1,6 @@
 #include "prints/RegisterOptions.h"
 
-#include "app/EntryKit.h"
+#include "kit/EntryKit.h"
 #include "store/Context.h"
 #include "store/Dates.h"
 #include "store/Numbers.h"
@@ -295,7 +295,7 @@ QLineEdit* Field(QWidget* parent, const char* name, int maxLength)
     field->setObjectName(QString::fromLatin1(name));
     if (maxLength > 0)
         field->setMaxLength(maxLength);
-    app::MoveFocusOnEnter(field);
+    kit::MoveFocusOnEnter(field);
     return field;
 }
 
@@ -332,8 +332,8 @@ RegisterOptionsBlock::RegisterOptionsBlock(const RegisterKind& kind, QWidget* pa
 
     MDADA = Field(this, "MDADA", 0);
     MDAAL = Field(this, "MDAAL", 0);
-    app::MakeDateField(MDADA);
-    app::MakeDateField(MDAAL);
+    kit::MakeDateField(MDADA);
+    kit::MakeDateField(MDAAL);
     LMDADA = Label(this, "LMDADA", QStringLiteral("Dalla data"), MDADA);
     LMDAAL = Label(this, "LMDAAL", QStringLiteral("Alla data"), MDAAL);
 
@@ -343,19 +343,19 @@ RegisterOptionsBlock::RegisterOptionsBlock(const RegisterKind& kind, QWidget* pa
                                     "già stampato sui fogli vidimati)"),
                      ST12502);
     INTERI2 = Field(this, "INTERI2", 5);
-    app::AcceptDigits(INTERI2, true);
+    kit::AcceptDigits(INTERI2, true);
     LINTERI2 = Label(this, "LINTERI2", QStringLiteral(">>>> da stampare alla riga n."), INTERI2);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     INTERI0 = Field(Panel1, "INTERI0", 4);
-    app::AcceptDigits(INTERI0);
+    kit::AcceptDigits(INTERI0);
     LINTERI0 = Label(Panel1, "LINTERI0", QStringLiteral("Il registro da utilizzare nell'anno finanziario:"), INTERI0);
     MFOGLI = Field(Panel1, "MFOGLI", 5);
-    app::AcceptDigits(MFOGLI, true);
+    kit::AcceptDigits(MFOGLI, true);
     LMFOGLI = Label(Panel1, "LMFOGLI", QStringLiteral("Numero dei fogli da stampare per la vidimazione"), MFOGLI);
     IDAPAG = Field(Panel1, "IDAPAG", 5);
-    app::AcceptDigits(IDAPAG, true);
+    kit::AcceptDigits(IDAPAG, true);
     LIDAPAG = Label(Panel1, "LIDAPAG",
                     QStringLiteral("A partire dal numero di pagina [digita 0 per non numerare le pagine]"), IDAPAG);
     DIFOGLI = Field(Panel1, "DIFOGLI", 0);
@@ -372,8 +372,8 @@ RegisterOptionsBlock::RegisterOptionsBlock(const RegisterKind& kind, QWidget* pa
     CMANUALE = new QCheckBox(QStringLiteral("Versione MANUALE"), Panel1);
     CMANUALE->setObjectName(QStringLiteral("CMANUALE"));
     CMANUALE->setVisible(kind_.manualVersion);
-    app::MoveFocusOnEnter(CTEST);
-    app::MoveFocusOnEnter(CMANUALE);
+    kit::MoveFocusOnEnter(CTEST);
+    kit::MoveFocusOnEnter(CMANUALE);
 
     auto* dates = new QHBoxLayout;
     dates->addWidget(LMDADA);
@@ -462,8 +462,8 @@ RegisterOptionValues RegisterOptionsBlock::values() const
 {
     RegisterOptionValues v;
     v.option = option();
-    v.from = app::DateFieldText(MDADA);
-    v.to = app::DateFieldText(MDAAL);
+    v.from = kit::DateFieldText(MDADA);
+    v.to = kit::DateFieldText(MDAAL);
     v.protocol = ST12502->text();
     v.protocolLine = INTERI2->text();
     v.year = INTERI0->text();

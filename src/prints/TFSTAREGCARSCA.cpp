@@ -1,6 +1,6 @@
 #include "prints/TFSTAREGCARSCA.h"
 
-#include "app/EntryKit.h"
+#include "kit/EntryKit.h"
 #include "platform/Prompt.h"
 #include "prints/WortRegister.h"
 #include "store/Context.h"
@@ -22,8 +22,8 @@ TFSTAREGCARSCA::TFSTAREGCARSCA(store::Context& ctx, QWidget* parent)
     setObjectName(QStringLiteral("FSTAREGCARSCA"));
 
     options = new RegisterOptionsBlock(kind_, this);
-    BCONF = app::MakeButton(this, "BCONF", "&CONFERMA");
-    BABBANDONA = app::MakeButton(this, "BABBANDONA", "&Abbandona");
+    BCONF = kit::MakeButton(this, "BCONF", "&CONFERMA");
+    BABBANDONA = kit::MakeButton(this, "BABBANDONA", "&Abbandona");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BCONF);
@@ -39,7 +39,7 @@ TFSTAREGCARSCA::TFSTAREGCARSCA(store::Context& ctx, QWidget* parent)
     BCONF->setAutoDefault(true);
     BABBANDONA->setAutoDefault(false);
 
-    exits_ = new app::FieldExits(this);
+    exits_ = new kit::FieldExits(this);
     exits_->on(options->MDAAL, [this](QWidget* next) {
         if (next != BABBANDONA && next != BCONF)
             checkDates();

@@ -10,7 +10,7 @@ namespace store {
 class Context;
 }
 
-namespace app {
+namespace kit {
 class FieldExits;
 }
 
@@ -52,7 +52,7 @@ private:
     store::Context& ctx_;
     RegisterKind kind_;
     BusyFlag busy_;
-    app::FieldExits* exits_ = nullptr;
+    kit::FieldExits* exits_ = nullptr;
 };
 
 } // namespace prints

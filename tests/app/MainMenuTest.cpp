@@ -1,5 +1,5 @@
 #include "app/MainMenu.h"
-#include "app/SigningModule.h"
+#include "store/SigningModule.h"
 #include "app/TFPRINCIPALE.h"
 #include "store/IoError.h"
 #include "store/RecordFile.h"
@@ -452,7 +452,7 @@ TEST(MainMenu, TheFlowScreenWithIntegratedSigningNeedsTheMethodAndTheModule)
     writeSettings(run.t.ctx.TempFolder / "APPL.CFG", {{1, QStringLiteral("/da")}, {2, QStringLiteral("/fatti")}}, 1);
     const QString flows = QStringLiteral("&Crea, Firma ed Invia il Flusso di tributi");
     run.entry(flows, 0);
-    testing_support::writeBytes(run.t.ctx.ProgramFolder / app::SigningModuleFileName().toStdString(), "modulo");
+    testing_support::writeBytes(run.t.ctx.ProgramFolder / store::SigningModuleFileName().toStdString(), "modulo");
     run.entry(flows, 0);
     EXPECT_EQ(run.screens.shown, (QStringList{QStringLiteral("TFCREAFIRMAINVIAREGISTRO"),
                                               QStringLiteral("TFCREAFIRMAINVIACHILKAT")}));

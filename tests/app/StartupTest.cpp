@@ -1,7 +1,7 @@
 #include "app/Activation.h"
-#include "app/FirstStart.h"
+#include "store/StandardStructures.h"
 #include "app/Folders.h"
-#include "app/Screens.h"
+#include "kit/Screens.h"
 #include "app/TFPRINCIPALE.h"
 #include "store/Dates.h"
 #include "store/IoError.h"
@@ -36,7 +36,7 @@ TEST(Startup, AFirstStartInAnEmptyFolderLeavesAUsableInstallation)
         EXPECT_TRUE(fs::is_directory(program / folder)) << folder;
     EXPECT_TRUE(fs::is_directory(work));
     EXPECT_EQ(fs::status(work).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
-    app::EnsureStandardStructures(t.ctx.DataFolder);
+    store::EnsureStandardStructures(t.ctx.DataFolder);
 
     RecordingScreens screens;
     app::TFPRINCIPALE window(t.ctx, screens, QStringLiteral("/nowhere/AGGIORNAMENTO"));
@@ -66,7 +66,7 @@ TEST(Startup, StandardStructuresAreWrittenOnlyWhenMissing)
     own.ST2250[1] = "Uffici di casa";
     store::ConfigFile(t.data("TA03.STR")).writeAll({own});
 
-    app::EnsureStandardStructures(t.ctx.DataFolder);
+    store::EnsureStandardStructures(t.ctx.DataFolder);
 
     struct Expected {
         const char* table;

@@ -1,6 +1,6 @@
 #include "movements/LotBalances.h"
 
-#include "app/ChooserRows.h"
+#include "kit/ChooserRows.h"
 #include "store/Dates.h"
 #include "store/RecordFile.h"
 #include "store/Registers.h"
@@ -429,16 +429,16 @@ TEST(LotBalances, TheChooserListsTheWrittenFiles)
     ctx.MovEdit.DATMOV = day("10/03/2024");
     LotBuilder wort(LotBuildKind::PackagingWort);
     wort.build(ctx);
-    const app::ChooserList toPackage = app::BuildChooserList(ctx, QStringLiteral("1"), QStringLiteral("2024"));
+    const kit::ChooserList toPackage = kit::BuildChooserList(ctx, QStringLiteral("1"), QStringLiteral("2024"));
     ASSERT_EQ(toPackage.rows.size(), 1u);
     EXPECT_EQ(toPackage.rows[0].number, 2);
     EXPECT_EQ(toPackage.rows[0].columns.first(), QStringLiteral("OPEN"));
-    EXPECT_EQ(app::BuildChooserList(ctx, QStringLiteral("5"), QStringLiteral("2024")).rows.size(), 2u);
+    EXPECT_EQ(kit::BuildChooserList(ctx, QStringLiteral("5"), QStringLiteral("2024")).rows.size(), 2u);
 
     LotBuilder stock(LotBuildKind::PackagingStock);
     stock.build(ctx);
-    EXPECT_TRUE(app::BuildChooserList(ctx, QStringLiteral("2"), QStringLiteral("2024")).rows.empty());
-    EXPECT_EQ(app::BuildChooserList(ctx, QStringLiteral("3"), QStringLiteral("2024")).rows.size(), 1u);
+    EXPECT_TRUE(kit::BuildChooserList(ctx, QStringLiteral("2"), QStringLiteral("2024")).rows.empty());
+    EXPECT_EQ(kit::BuildChooserList(ctx, QStringLiteral("3"), QStringLiteral("2024")).rows.size(), 1u);
 }
 
 TEST(LotBalances, PickAndTypedLot)

@@ -1,6 +1,6 @@
 #include "movements/Packaging.h"
 
-#include "app/SettingsFiles.h"
+#include "store/SettingsFiles.h"
 #include "store/Records.h"
 #include "support/Fixtures.h"
 #include "support/TestContext.h"
@@ -78,7 +78,7 @@ TEST(PackagingComputation, FromTheInstallationFiles)
 {
     struct Case {
         const char* name;
-        std::optional<app::Roundings> file; // nothing: no roundings file
+        std::optional<store::Roundings> file; // nothing: no roundings file
         PackagingKind kind;
         const char* date;
         bool due;
@@ -93,34 +93,34 @@ TEST(PackagingComputation, FromTheInstallationFiles)
     } cases[] = {
         {"no roundings file: litres whole", std::nullopt, PackagingKind::Packaging, "15/03/2024", true, 40, 5, 2.99,
          14.95, 14.95, 0, 0, false},
-        {"roundings off", app::Roundings{false, false}, PackagingKind::Packaging, "15/03/2024", true, 39.6, 4.95, 2.99,
+        {"roundings off", store::Roundings{false, false}, PackagingKind::Packaging, "15/03/2024", true, 39.6, 4.95, 2.99,
          14.80, 14.80, 0, 0, false},
-        {"sale", app::Roundings{false, false}, PackagingKind::Sale, "15/03/2024", true, 39.6, 4.95, 2.99, 14.80,
+        {"sale", store::Roundings{false, false}, PackagingKind::Sale, "15/03/2024", true, 39.6, 4.95, 2.99, 14.80,
          14.80, 0, 0, false},
-        {"return is negative", app::Roundings{false, false}, PackagingKind::Return, "15/03/2024", true, 39.6, 4.95,
+        {"return is negative", store::Roundings{false, false}, PackagingKind::Return, "15/03/2024", true, 39.6, 4.95,
          2.99, -14.80, -14.80, 0, 0, false},
-        {"suspended packaging stores no excise", app::Roundings{false, false}, PackagingKind::Packaging,
+        {"suspended packaging stores no excise", store::Roundings{false, false}, PackagingKind::Packaging,
          "15/03/2024", false, 39.6, 4.95, 2.99, 14.80, 0, 0, 0, false},
-        {"e-AD: excise and guarantee", app::Roundings{false, false}, PackagingKind::Transfer, "15/03/2024", false,
+        {"e-AD: excise and guarantee", store::Roundings{false, false}, PackagingKind::Transfer, "15/03/2024", false,
          39.6, 4.95, 2.99, 14.80, 0, 14.80, 1.48, false},
-        {"rate of the day it changes", app::Roundings{false, false}, PackagingKind::Packaging, "01/01/2025", true,
+        {"rate of the day it changes", store::Roundings{false, false}, PackagingKind::Packaging, "01/01/2025", true,
          39.6, 4.95, 3.04, 15.05, 15.05, 0, 0, false}, // 15,048
-        {"rate of the day before", app::Roundings{false, false}, PackagingKind::Packaging, "31/12/2024", true, 39.6,
+        {"rate of the day before", store::Roundings{false, false}, PackagingKind::Packaging, "31/12/2024", true, 39.6,
          4.95, 2.99, 14.80, 14.80, 0, 0, false},
-        {"before the first rate", app::Roundings{false, false}, PackagingKind::Packaging, "30/06/2019", true, 39.6,
+        {"before the first rate", store::Roundings{false, false}, PackagingKind::Packaging, "30/06/2019", true, 39.6,
          4.95, 0, 0, 0, 0, 0, true},
-        {"after a rate of 0", app::Roundings{false, false}, PackagingKind::Sale, "02/01/2030", true, 39.6, 4.95, 0,
+        {"after a rate of 0", store::Roundings{false, false}, PackagingKind::Sale, "02/01/2030", true, 39.6, 4.95, 0,
          0, 0, 0, 0, true},
-        {"e-AD without a rate", app::Roundings{false, false}, PackagingKind::Transfer, "30/06/2019", false, 39.6,
+        {"e-AD without a rate", store::Roundings{false, false}, PackagingKind::Transfer, "30/06/2019", false, 39.6,
          4.95, 0, 0, 0, 0, 0, true},
-        {"suspended without a rate can be saved", app::Roundings{false, false}, PackagingKind::Packaging,
+        {"suspended without a rate can be saved", store::Roundings{false, false}, PackagingKind::Packaging,
          "30/06/2019", false, 39.6, 4.95, 0, 0, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         TestContext t;
         writeRates(t);
         if (c.file)
-            app::SaveRoundings(t.ctx, *c.file);
+            store::SaveRoundings(t.ctx, *c.file);
         const PackagingInput in = input(c.kind, c.date, c.due);
         const PackagingResult r = ComputePackaging(t.ctx, in);
         EXPECT_DOUBLE_EQ(r.litres, c.litres) << c.name;
@@ -158,14 +158,14 @@ TEST(PackagingComputation, MissingRoundingsFileIsNotCreated)
     const PackagingRoundings r = LoadPackagingRoundings(t.ctx);
     EXPECT_TRUE(r.litres);
     EXPECT_FALSE(r.hectolitreDegrees);
-    EXPECT_FALSE(std::filesystem::exists(app::RoundingsFile(t.ctx)));
+    EXPECT_FALSE(std::filesystem::exists(store::RoundingsFile(t.ctx)));
 }
 
 TEST(PackagingComputation, RateOfAnotherDateIsNeverReused)
 {
     TestContext t;
     writeRates(t);
-    app::SaveRoundings(t.ctx, {false, false});
+    store::SaveRoundings(t.ctx, {false, false});
     const PackagingResult found = ComputePackaging(t.ctx, input(PackagingKind::Sale, "15/03/2024", true));
     EXPECT_DOUBLE_EQ(found.rate, 2.99);
     // The same context, a date without a rate in force: the earlier rate is not carried over.

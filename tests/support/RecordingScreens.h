@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Screens.h"
+#include "kit/Screens.h"
 
 #include <QStringList>
 
@@ -11,7 +11,7 @@ namespace testing_support {
 
 // Screens that are not shown but recorded; a test may give a screen an action of its own (a
 // chooser that picks a record, an editor that saves). By default every screen exists.
-class RecordingScreens final : public app::Screens {
+class RecordingScreens final : public kit::Screens {
 public:
     bool has(const QString& name) const override { return missing.indexOf(name) < 0; }
     void show(const QString& name) override

@@ -1,0 +1,282 @@
+#include "kit/EntryKit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace kit {
+
+namespace {
+
+// An event filter owned by the field it filters.
+class KeyFilter final : public QObject {
+public:
+    using Accept = std::function<bool(QLineEdit*, QKeyEvent*)>; // true: the key was handled here
+    KeyFilter(QWidget* field, Accept accept) : QObject(field), accept_(std::move(accept)) { field->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        return accept_(qobject_cast<QLineEdit*>(watched), static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    Accept accept_;
+};
+
+bool isEnter(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+// Keys that edit or move rather than type: always let through.
+bool isControlKey(const QKeyEvent* key)
+{
+    const QString text = key->text();
+    return text.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab
+        || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape || isEnter(key)
+        || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+bool refuse()
+{
+    QApplication::beep();
+    return true;
+}
+
+// Whether a "-" typed now would become the first character of the field.
+bool minusGoesFirst(const QLineEdit* field)
+{
+    const QString text = field->text();
+    const int from = field->hasSelectedText() ? field->selectionStart() : field->cursorPosition();
+    const int length = field->hasSelectedText() ? static_cast<int>(field->selectedText().size()) : 0;
+    return from == 0 && !text.mid(length).contains(u'-');
+}
+
+} // namespace
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(QString::fromUtf8(name));
+    return button;
+}
+
+WaitCursor::WaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    restore();
+}
+
+void WaitCursor::restore()
+{
+    if (active_) {
+        active_ = false;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void MoveFocusOnEnter(QWidget* field)
+{
+    new KeyFilter(field, [field](QLineEdit*, QKeyEvent* key) {
+        if (!isEnter(key))
+            return false;
+        // The next control Tab would reach: labels, hidden and disabled controls are passed over.
+        for (QWidget* next = field->nextInFocusChain(); next && next != field; next = next->nextInFocusChain()) {
+            if (next->window() == field->window() && (next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(field->window())
+                && next->isEnabled()) {
+                next->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+        return true;
+    });
+}
+
+void ForceCapitals(QLineEdit* field)
+{
+    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int cursor = field->cursorPosition();
+        field->setText(upper);
+        field->setCursorPosition(cursor);
+    });
+}
+
+void AcceptDigits(QLineEdit* field, bool allowMinus)
+{
+    new KeyFilter(field, [allowMinus](QLineEdit* line, QKeyEvent* key) {
+        if (isControlKey(key))
+            return false;
+        const QChar c = key->text().front();
+        if (c >= u'0' && c <= u'9')
+            return false;
+        if (allowMinus && c == u'-' && line && minusGoesFirst(line))
+            return false;
+        return refuse();
+    });
+}
+
+void AcceptDecimal(QLineEdit* field, bool allowMinus)
+{
+    new KeyFilter(field, [allowMinus](QLineEdit* line, QKeyEvent* key) {
+        if (isControlKey(key) || !line)
+            return false;
+        QChar c = key->text().front();
+        if (c >= u'0' && c <= u'9')
+            return false;
+        if (allowMinus && c == u'-' && minusGoesFirst(line))
+            return false;
+        if (c == u'.')
+            c = u',';
+        if (c == u',' && !line->text().contains(u',')) {
+            line->insert(QStringLiteral(","));
+            return true;
+        }
+        return refuse();
+    });
+}
+
+namespace {
+
+bool keptInNumber(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || c == u',' || c == u'-';
+}
+
+QString groupedNumber(const QString& typed)
+{
+    QString plain = typed;
+    plain.remove(u'.');
+    const qsizetype comma = plain.indexOf(u',');
+    QString integer;
+    QString decimals;
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        if (plain[i] >= u'0' && plain[i] <= u'9')
+            (comma < 0 || i < comma ? integer : decimals) += plain[i];
+    }
+    QString grouped = plain.contains(u'-') ? QStringLiteral("-") : QString();
+    for (qsizetype i = 0; i < integer.size(); ++i) {
+        if (i > 0 && (integer.size() - i) % 3 == 0)
+            grouped += u'.';
+        grouped += integer[i];
+    }
+    if (comma >= 0) {
+        grouped += u',';
+        grouped += decimals;
+    }
+    return grouped;
+}
+
+} // namespace
+
+void GroupThousandsWhileTyping(QLineEdit* field)
+{
+    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& typed) {
+        const QString grouped = groupedNumber(typed);
+        if (grouped == typed)
+            return;
+        // The cursor stays after as many kept characters as stood before it.
+        int kept = 0;
+        for (int i = 0; i < field->cursorPosition() && i < typed.size(); ++i)
+            kept += keptInNumber(typed[i]) ? 1 : 0;
+        int position = 0;
+        while (position < grouped.size() && kept > 0) {
+            kept -= keptInNumber(grouped[position]) ? 1 : 0;
+            ++position;
+        }
+        field->setText(grouped);
+        field->setCursorPosition(position);
+    });
+}
+
+bool FilterQuantityKey(QKeyEvent* key, QWidget* target, const QString& cellText, int maxLength)
+{
+    if (isControlKey(key) || key->key() == Qt::Key_Delete || key->text().front() < u' ')
+        return false;
+    const QChar typed = key->text().front();
+    const QChar c = typed == u'.' ? QChar(u',') : typed;
+    if (c != u',' && !(c >= u'0' && c <= u'9'))
+        return true;
+    if (cellText.trimmed().size() > maxLength)
+        return true;
+    if (c != typed) {
+        QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, key->modifiers(), QStringLiteral(","));
+        QApplication::sendEvent(target, &comma);
+        return true;
+    }
+    return false;
+}
+
+void MakeDateField(QLineEdit* field)
+{
+    field->setInputMask(QStringLiteral("99/99/9999;_"));
+}
+
+QString DateFieldText(const QLineEdit* field)
+{
+    QString text = field->text();
+    text.remove(u'_').remove(u' ');
+    return text == QStringLiteral("//") ? QString() : text;
+}
+
+FieldExits::FieldExits(QWidget* window) : QObject(window), window_(window)
+{
+    connect(qApp, &QApplication::focusChanged, this, &FieldExits::focusChanged);
+}
+
+void FieldExits::on(QWidget* field, std::function<void(QWidget*)> handler)
+{
+    handlers_[field] = std::move(handler);
+}
+
+void FieldExits::focusChanged(QWidget* old, QWidget* now)
+{
+    if (suspended_ || running_ || !old || !now || !window_ || now->window() != window_ || old->window() != window_)
+        return;
+    const auto it = handlers_.find(old);
+    if (it == handlers_.end())
+        return;
+    running_ = true; // a handler that moves the focus does not start another check
+    it->second(now);
+    running_ = false;
+}
+
+void UntouchedFlag::watch(QWidget* field)
+{
+    field->installEventFilter(this);
+}
+
+bool UntouchedFlag::divertConfirm(QWidget* first)
+{
+    if (!set_)
+        return false;
+    set_ = false;
+    if (first)
+        first->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool UntouchedFlag::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool erases = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+        const bool types = !key->text().isEmpty() && key->text().front() >= u' '
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (erases || types)
+            set_ = false;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kit

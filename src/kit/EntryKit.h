@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+
+class QKeyEvent;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace kit {
+
+// Small pieces every entry screen uses, so that all of them behave alike.
+
+// A push button with its object name and caption.
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption);
+
+// The hourglass while a long step runs; restored on every way out, or earlier by restore().
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    void restore();
+
+private:
+    bool active_ = true;
+};
+
+// Enter (Return or keypad Enter) in `field` moves the focus to the next field, as Tab does.
+void MoveFocusOnEnter(QWidget* field);
+
+// What is typed into `field` becomes capitals.
+void ForceCapitals(QLineEdit* field);
+
+// Key filters: a refused key beeps. Digits only (with backspace); optionally a "-" as the first
+// character. Decimal fields also take one "," (a typed "." becomes ",").
+void AcceptDigits(QLineEdit* field, bool allowMinus = false);
+void AcceptDecimal(QLineEdit* field, bool allowMinus = false);
+
+// A number field regrouped while typed: the digits before the "," grouped by "." in threes from
+// the right, then the "," with its digits, a "-" in front when one was typed.
+void GroupThousandsWhileTyping(QLineEdit* field);
+
+// A key typed into a quantity cell of a grid: digits and "," pass ("." is resent to `target` as
+// ","), any other character is dropped silently, and nothing more goes in once the cell's trimmed
+// text is longer than `maxLength`. Keys that type nothing (Backspace, Delete, arrows, shortcuts)
+// are left alone. True when the key was taken care of here.
+bool FilterQuantityKey(QKeyEvent* key, QWidget* target, const QString& cellText, int maxLength);
+
+// A "DD/MM/YYYY" date field with the blanks shown as "_".
+void MakeDateField(QLineEdit* field);
+// The text of a date field without its mask blanks ("  /  /    " reads as empty).
+QString DateFieldText(const QLineEdit* field);
+
+// Runs a check when a field is left for another control of the same window; a focus lost because
+// the window itself lost it (another window, a message box) does not count. The handler gets the
+// control that takes the focus.
+class FieldExits final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FieldExits(QWidget* window);
+    void on(QWidget* field, std::function<void(QWidget* next)> handler);
+    // While suspended (a check moving the focus itself, a screen being filled), nothing runs.
+    void suspend(bool suspended) { suspended_ = suspended; }
+
+private:
+    void focusChanged(QWidget* old, QWidget* now);
+
+    QPointer<QWidget> window_;
+    std::map<QWidget*, std::function<void(QWidget*)>> handlers_;
+    bool suspended_ = false;
+    bool running_ = false;
+};
+
+// The checks-suspended ("untouched") flag of an entry screen: set when the screen is shown for a
+// new entry and while a save runs, cleared by any key typed in a watched field. While it is set,
+// leaving a field checks nothing and entering the confirm button only sends the focus to the first
+// field (and clears the flag), so that a user who has typed nothing is never stopped by a check.
+class UntouchedFlag final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit UntouchedFlag(QObject* parent = nullptr) : QObject(parent) {}
+    // Keys that type or erase text in `field` (or in an editor inside it) clear the flag.
+    void watch(QWidget* field);
+    void set() { set_ = true; }
+    void clear() { set_ = false; }
+    bool isSet() const { return set_; }
+    // The confirm button entered: while the flag is set, the focus goes to `first`, the flag is
+    // cleared and the answer is true (the checks do not run).
+    bool divertConfirm(QWidget* first);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool set_ = false;
+};
+
+} // namespace kit
