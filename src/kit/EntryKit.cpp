@@ -234,6 +234,16 @@ FieldExits::FieldExits(QWidget* window) : QObject(window), window_(window)
     connect(qApp, &QApplication::focusChanged, this, &FieldExits::focusChanged);
 }
 
+void OnConfirmReached(QWidget* window, QPushButton* confirm, std::function<void()> checks)
+{
+    QObject::connect(qApp, &QApplication::focusChanged, window,
+                     [window, confirm, checks = std::move(checks)](QWidget* old, QWidget* now) {
+                         if (now == confirm && old && old->window() == window
+                             && QApplication::focusWidget() == confirm && window->isVisible())
+                             checks();
+                     });
+}
+
 void FieldExits::on(QWidget* field, std::function<void(QWidget*)> handler)
 {
     handlers_[field] = std::move(handler);

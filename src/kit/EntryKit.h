@@ -68,6 +68,7 @@ public:
     void on(QWidget* field, std::function<void(QWidget* next)> handler);
     // While suspended (a check moving the focus itself, a screen being filled), nothing runs.
     void suspend(bool suspended) { suspended_ = suspended; }
+    bool suspended() const { return suspended_; }
 
 private:
     void focusChanged(QWidget* old, QWidget* now);
@@ -76,6 +77,26 @@ private:
     std::map<QWidget*, std::function<void(QWidget*)>> handlers_;
     bool suspended_ = false;
     bool running_ = false;
+};
+
+// Runs `checks` when the focus moves within `window` onto its confirm button and is still there
+// (a field's own exit check, connected earlier, may have kept the focus in the field). Connect it
+// after the screen's field exits.
+void OnConfirmReached(QWidget* window, QPushButton* confirm, std::function<void()> checks);
+
+// Suspends a screen's field exits for as long as it lives (a check or a filling that moves the
+// focus itself) and gives back the state it found, so that nested uses and early returns leave the
+// exits as they were.
+class SuspendedExits {
+public:
+    explicit SuspendedExits(FieldExits* exits) : exits_(exits), was_(exits->suspended()) { exits_->suspend(true); }
+    ~SuspendedExits() { exits_->suspend(was_); }
+    SuspendedExits(const SuspendedExits&) = delete;
+    SuspendedExits& operator=(const SuspendedExits&) = delete;
+
+private:
+    FieldExits* exits_;
+    bool was_;
 };
 
 // The checks-suspended ("untouched") flag of an entry screen: set when the screen is shown for a

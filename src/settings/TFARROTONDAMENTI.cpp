@@ -112,7 +112,7 @@ void TFARROTONDAMENTI::showEvent(QShowEvent* event)
 
 void TFARROTONDAMENTI::FormShow()
 {
-    exits_->suspend(true);
+    const kit::SuspendedExits suspended(exits_);
     reported_ = nullptr;
     try {
         const store::Roundings roundings = LoadRoundings(ctx_);
@@ -123,7 +123,6 @@ void TFARROTONDAMENTI::FormShow()
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     }
     INTERI1->setFocus();
-    exits_->suspend(false);
 }
 
 bool TFARROTONDAMENTI::checkAnswer(QLineEdit* field)
@@ -153,9 +152,11 @@ void TFARROTONDAMENTI::INTERI2Exit()
 void TFARROTONDAMENTI::BCONFClick()
 {
     // The click runs its own checks: the focus it moves must not start a field's check as well.
-    exits_->suspend(true);
-    const bool answered = checkAnswer(INTERI1) && checkAnswer(INTERI2);
-    exits_->suspend(false);
+    bool answered = false;
+    {
+        const kit::SuspendedExits suspended(exits_);
+        answered = checkAnswer(INTERI1) && checkAnswer(INTERI2);
+    }
     reported_ = nullptr;
     if (!answered)
         return;

@@ -31,17 +31,6 @@ constexpr int kShortPassword = 8;
 constexpr int kAddressHead = 100; // characters of the address in `DENOM2`, the rest in `DENOM2Tail`
 constexpr int kAddressLength = 117;
 
-class SuspendedExits {
-public:
-    explicit SuspendedExits(kit::FieldExits* exits) : exits_(exits) { exits_->suspend(true); }
-    ~SuspendedExits() { exits_->suspend(false); }
-    SuspendedExits(const SuspendedExits&) = delete;
-    SuspendedExits& operator=(const SuspendedExits&) = delete;
-
-private:
-    kit::FieldExits* exits_;
-};
-
 QLineEdit* readOnlyField(QWidget* parent, const char* name)
 {
     auto* edit = new QLineEdit(parent);
@@ -204,10 +193,7 @@ TFCAMBIAPSW::TFCAMBIAPSW(store::Context& ctx, QWidget* parent) : QDialog(parent)
             stopped_ = !C_A_P2Exit();
     });
     // Connected after the field exits: a date that keeps the focus means the button was not reached.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (now == BCONF && old && old->window() == this && QApplication::focusWidget() == BCONF && isVisible())
-            BCONFEnter();
-    });
+    kit::OnConfirmReached(this, BCONF, [this] { BCONFEnter(); });
     // A password typed again is warned about again.
     connect(CITTA2, &QLineEdit::textChanged, this, [this] { warned_ = false; });
 
@@ -237,7 +223,7 @@ void TFCAMBIAPSW::hideEvent(QHideEvent* event)
 
 void TFCAMBIAPSW::FormShow()
 {
-    const SuspendedExits suspended(exits_);
+    const kit::SuspendedExits suspended(exits_);
     stopped_ = false;
     passwordUnreadable_ = false;
     for (QLineEdit* edit : {DENOM2, INDIR2, OLDCITTA2, OLDC_A_P2, CITTA2})

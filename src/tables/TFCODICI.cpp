@@ -120,7 +120,7 @@ CodeEntryEditor::CodeEntryEditor(store::Context& ctx, QWidget* parent, const QSt
     // The code is checked when left; the confirm button when entered, after that check.
     exits_ = new kit::FieldExits(this);
     exits_->on(LE1, [this](QWidget*) { LE1Exit(); });
-    connect(qApp, &QApplication::focusChanged, this, &CodeEntryEditor::enteringConfirm);
+    kit::OnConfirmReached(this, BCONF, [this] { refusedOnEntry_ = !BCONFEnter(); });
 
     const auto edited = [this] { refusedOnEntry_ = false; };
     connect(LE1, &QLineEdit::textEdited, this, edited);
@@ -143,7 +143,7 @@ void CodeEntryEditor::showEvent(QShowEvent* event)
 
 void CodeEntryEditor::FormShow()
 {
-    exits_->suspend(true);
+    const kit::SuspendedExits suspended(exits_);
     bool ready = false;
     try {
         ready = prepare();
@@ -151,7 +151,6 @@ void CodeEntryEditor::FormShow()
         ctx_.prompt().showMessage(error.text());
     }
     if (!ready) {
-        exits_->suspend(false);
         // Closed once the showing is over: a dialog closed while it is being shown would leave
         // its caller waiting.
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
@@ -159,7 +158,6 @@ void CodeEntryEditor::FormShow()
     }
     pickMode_ = ctx_.PickMode; // a property of this showing, whatever opens over it
     clear();
-    exits_->suspend(false);
 }
 
 std::filesystem::path CodeEntryEditor::tablePath() const
@@ -194,7 +192,7 @@ void CodeEntryEditor::fitWidth()
 
 void CodeEntryEditor::clear()
 {
-    exits_->suspend(true);
+    const kit::SuspendedExits suspended(exits_);
     store::InitConfigRecord(ctx_.EditTableRecord);
     ctx_.EditTableRecord.ST2250[0].setQString(table_);
     LE1->clear();
@@ -207,7 +205,6 @@ void CodeEntryEditor::clear()
     LMODCANC->hide();
     BCANCELLA->hide();
     BELENCA->show();
-    exits_->suspend(false);
 }
 
 void CodeEntryEditor::hold(const store::ConfigRecord& entry)
@@ -245,14 +242,6 @@ void CodeEntryEditor::LE1Exit()
     } catch (const store::IoError& error) {
         ctx_.prompt().showMessage(error.text());
     }
-}
-
-void CodeEntryEditor::enteringConfirm(QWidget* old, QWidget* now)
-{
-    // Only a move within this window, and only when the code's own check left the focus here.
-    if (now != BCONF || !old || old->window() != this || QApplication::focusWidget() != BCONF)
-        return;
-    refusedOnEntry_ = !BCONFEnter();
 }
 
 bool CodeEntryEditor::BCONFEnter()

@@ -87,7 +87,6 @@ private:
     void fillEditRecord();
     void clear();
     void hold(const store::ConfigRecord& entry);
-    void enteringConfirm(QWidget* old, QWidget* now);
 
     kit::FieldExits* exits_ = nullptr;
     bool pickMode_ = false;

@@ -49,18 +49,6 @@ void stayIn(QWidget* field)
     field->setFocus(Qt::OtherFocusReason);
 }
 
-// Holds the field checks while the screen fills its own fields.
-class SuspendedExits {
-public:
-    explicit SuspendedExits(kit::FieldExits* exits) : exits_(exits) { exits_->suspend(true); }
-    ~SuspendedExits() { exits_->suspend(false); }
-    SuspendedExits(const SuspendedExits&) = delete;
-    SuspendedExits& operator=(const SuspendedExits&) = delete;
-
-private:
-    kit::FieldExits* exits_;
-};
-
 } // namespace
 
 store::UserRecord BuildCompanyRecord(const CompanyFields& fields, const store::UserRecord& before)
@@ -252,10 +240,7 @@ TFDATIAZIENDA::TFDATIAZIENDA(store::Context& ctx, QWidget* parent) : QDialog(par
 
     // Reaching the confirm button checks the data. Connected after the field exits, so that the
     // field just left is checked first; when its check kept the focus, the button was not reached.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (now == BCONF && old && old->window() == this && QApplication::focusWidget() == BCONF && isVisible())
-            BCONFEnter();
-    });
+    kit::OnConfirmReached(this, BCONF, [this] { BCONFEnter(); });
 
     connect(BUFFDOG, &QPushButton::clicked, this, &TFDATIAZIENDA::BUFFDOGClick);
     connect(BNUFFDOG, &QPushButton::clicked, this, &TFDATIAZIENDA::BNUFFDOGClick);
@@ -282,7 +267,7 @@ void TFDATIAZIENDA::hideEvent(QHideEvent* event)
 
 void TFDATIAZIENDA::FormShow()
 {
-    const SuspendedExits suspended(exits_);
+    const kit::SuspendedExits suspended(exits_);
     stopped_ = false;
     passwordUnreadable_ = false;
     clearFields();

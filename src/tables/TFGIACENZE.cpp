@@ -113,7 +113,7 @@ int TFGIACENZE::currentYear() const
 
 void TFGIACENZE::FormShow()
 {
-    exits_->suspend(true);
+    const kit::SuspendedExits suspended(exits_);
     LANNO->setText(QString::number(currentYear()));
     ctx_.WorkingYear = LANNO->text();
     RIPORTI->clear();
@@ -121,7 +121,6 @@ void TFGIACENZE::FormShow()
     refusalShown_ = false;
     LANNO->setFocus();
     LANNO->selectAll();
-    exits_->suspend(false);
 }
 
 bool TFGIACENZE::LANNOExit()

@@ -175,11 +175,10 @@ void TFSTRUTAB::FormShow()
 
 void TFSTRUTAB::emptyAll()
 {
-    exits_->suspend(true);
+    const kit::SuspendedExits suspended(exits_);
     E02250->clear();
     emptyDetails();
     E02250->setFocus();
-    exits_->suspend(false);
 }
 
 void TFSTRUTAB::emptyDetails()

@@ -129,7 +129,7 @@ void TFTABACCISE::showEvent(QShowEvent* event)
 
 void TFTABACCISE::FormShow()
 {
-    exits_->suspend(true);
+    const kit::SuspendedExits suspended(exits_);
     R10->setText(store::FormatItalianDate(ctx_.today()));
     bool ready = false;
     try {
@@ -140,14 +140,12 @@ void TFTABACCISE::FormShow()
         ctx_.prompt().showMessage(error.text());
     }
     if (!ready) {
-        exits_->suspend(false);
         // Closed once the showing is over: a dialog closed while it is being shown would leave
         // its caller waiting.
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return;
     }
     clear();
-    exits_->suspend(false);
 }
 
 void TFTABACCISE::clear()
