@@ -107,10 +107,14 @@ TEST(FlowMaintenance, ReactivationLeavesARecordStampedAgainSinceItWasListed)
     flows(t.ctx);
     ListRecordsToReactivate(t.ctx, QStringLiteral("2024"), day("16/12/2024"), 3);
     auto records = store::MovementFile(t.registers("2024.DER")).readAll();
-    records[1].FlowNumber = 4; // record 2 went into flow 4 meanwhile
+    records[1].FlowNumber = 4;               // record 2 went into flow 4 of the same day meanwhile
+    records[3].FlowDate = day("18/12/2024"); // and record 4 into flow 3 of another day
     writeRegister(t.ctx, "2024", "DER", records);
-    EXPECT_EQ(ReactivateRecords(t.ctx, QStringLiteral("2024"), {1}), 0);
-    EXPECT_EQ(readRegister(t.ctx, "2024", "DER")[1].FlowNumber, 4);
+    EXPECT_EQ(ReactivateRecords(t.ctx, QStringLiteral("2024"), {1, 2}), 0);
+    const auto after = readRegister(t.ctx, "2024", "DER");
+    EXPECT_EQ(after[1].FlowNumber, 4);
+    EXPECT_EQ(after[3].FlowNumber, 3);
+    EXPECT_DOUBLE_EQ(after[3].FlowDate, day("18/12/2024"));
 }
 
 TEST(FlowMaintenance, MarkingStampsTheTickedRecordsOfTheList)
