@@ -25,11 +25,6 @@ constexpr qsizetype kSize = static_cast<qsizetype>(MovementRecord::size);
 
 const QString kBadDateMessage = QStringLiteral("DATA ERRATA");
 
-bool IsExciseKind(const MovementRecord& record)
-{
-    return record.RecKind == "E" || record.RecKind == "R";
-}
-
 // A text value of the flow: trimmed, and with every control character written as a blank, so
 // that no value can end a line or start a field of its own.
 std::string Text(std::string_view bytes)
@@ -216,15 +211,24 @@ std::filesystem::path FlowListPath(const store::Context& ctx)
     return ctx.TempFolder / "FLUSSATI.DAT";
 }
 
-QString PendingEntry(const MovementRecord& record)
+bool IsExciseRecord(const MovementRecord& record)
 {
-    const QString head = TrimmedText(record.LMOSTO.view()) + QLatin1Char(' ') + TrimmedText(record.CODPAE.view())
-                       + (record.FlowOp == "C" ? QStringLiteral(" <CANCELLA> ") : QStringLiteral(" <INS> "));
+    return record.RecKind == "E" || record.RecKind == "R";
+}
+
+QString ExciseRecordText(const MovementRecord& record)
+{
     if (record.RecKind == "R")
-        return head + QStringLiteral(" Ravvedimento | Importo sanzione ") + Amount(record.LITRII)
+        return QStringLiteral(" Ravvedimento | Importo sanzione ") + Amount(record.LITRII)
              + QStringLiteral("| Importo interessi ") + Amount(record.KIWATT) + QStringLiteral(" | ")
              + TrimmedText(record.ANNOTA.view());
-    return head + QStringLiteral(" Riepilogo accisa | Importo ") + Amount(record.KIWATT);
+    return QStringLiteral(" Riepilogo accisa | Importo ") + Amount(record.KIWATT);
+}
+
+QString PendingEntry(const MovementRecord& record)
+{
+    return TrimmedText(record.LMOSTO.view()) + QLatin1Char(' ') + TrimmedText(record.CODPAE.view())
+         + (record.FlowOp == "C" ? QStringLiteral(" <CANCELLA> ") : QStringLiteral(" <INS> ")) + ExciseRecordText(record);
 }
 
 PendingList LoadPendingRecords(store::Context& ctx, const QString& year, bool& januaryFallback)
@@ -239,7 +243,7 @@ PendingList LoadPendingRecords(store::Context& ctx, const QString& year, bool& j
         const store::MovementFile excise(store::RegisterPath(ctx.RegistersFolder, pending.year, u"DER"));
         excise.createIfMissing();
         for (const MovementRecord& record : excise.readAll()) {
-            if (record.FlowNumber != 0 || !IsExciseKind(record))
+            if (record.FlowNumber != 0 || !IsExciseRecord(record))
                 continue;
             copies.push_back(record);
             pending.entries.push_back(PendingEntry(record));
@@ -294,12 +298,14 @@ void WriteFlowFile(store::Context& ctx, const std::filesystem::path& path, const
     std::vector<MovementRecord> sent;
     for (int k = 0; k < static_cast<int>(copies.size()); ++k) {
         MovementRecord& copy = copies[static_cast<std::size_t>(k)];
-        const bool send = chosen.contains(k) && IsExciseKind(copy);
+        const bool send = chosen.contains(k) && IsExciseRecord(copy);
         copy.FlowDate = send ? stamp.date : 0;
         copy.FlowNumber = send ? stamp.number : 0;
         if (send)
             sent.push_back(copy);
     }
+    if (sent.empty())
+        throw FlowRefused(kNothingTickedMessage);
     list.writeAll(copies);
 
     ctx.CompanyData.OfficeDigits.assign(ctx.CompanyData.UFFDO1.view().substr(std::min<std::size_t>(2, ctx.CompanyData.UFFDO1.size()), 6));
@@ -344,7 +350,7 @@ int StampFlowRecords(store::Context& ctx, const QString& year)
 {
     std::vector<MovementRecord> stamped;
     for (const MovementRecord& copy : store::MovementFile(FlowListPath(ctx)).readAll()) {
-        if (IsExciseKind(copy) && copy.FlowNumber > 0)
+        if (IsExciseRecord(copy) && copy.FlowNumber > 0)
             stamped.push_back(copy);
     }
     if (stamped.empty())

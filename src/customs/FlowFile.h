@@ -36,6 +36,7 @@ inline constexpr int kMaxFlowNumber = 99;
 
 inline const QString kBadUserCodeMessage =
     QStringLiteral("CODICE UTENTE DEL SERVIZIO TELEMATICO ERRATO: DEVONO ESSERE 4 LETTERE MAIUSCOLE O CIFRE");
+inline const QString kNothingTickedMessage = QStringLiteral("NON E' STATO SELEZIONATO ALCUN MESSAGGIO");
 inline const QString kTooManyFlowsMessage =
     QStringLiteral("ATTENZIONE: IL NUMERO DEL FLUSSO DEVE ESSERE COMPRESO TRA 1 E 99");
 
@@ -83,7 +84,15 @@ struct PendingList {
 // it is disarmed and last year's register is listed instead. Throws IoError.
 PendingList LoadPendingRecords(store::Context& ctx, const QString& year, bool& januaryFallback);
 
-// The list line of an unsent record (trimmed).
+// Records E (excise summaries) and R (late payments): the only kinds a flow carries.
+bool IsExciseRecord(const store::MovementRecord& record);
+
+// What the lists of the flow screens say of a record after its year, period and operation:
+// " Riepilogo accisa | Importo 1.234,50" or " Ravvedimento | Importo sanzione ...| Importo
+// interessi ... | note".
+QString ExciseRecordText(const store::MovementRecord& record);
+
+// The list line of an unsent record.
 QString PendingEntry(const store::MovementRecord& record);
 
 // The flow stamp.
@@ -96,8 +105,8 @@ struct FlowStamp {
 // those past the file's end ignored): the copies of the ticked entries get the stamp, the others
 // 0, then the header, the summary line and one line per ticked record E or R, in code page 1252
 // with CR LF. `OfficeDigits` of the company data is set from its customs office. Throws
-// FlowRefused for a bad user code or number (nothing written) and IoError on a failing read or
-// write.
+// FlowRefused for a bad user code or number or when no record E or R is ticked (nothing written),
+// and IoError on a failing read or write.
 void WriteFlowFile(store::Context& ctx, const std::filesystem::path& path, const FlowStamp& stamp,
                    const std::vector<int>& ticked);
 

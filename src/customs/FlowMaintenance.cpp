@@ -2,7 +2,6 @@
 
 #include "platform/Prompt.h"
 #include "store/Context.h"
-#include "store/Numbers.h"
 #include "store/Paths.h"
 #include "store/RecordFile.h"
 
@@ -16,28 +15,13 @@ using store::MovementRecord;
 
 namespace {
 
-bool IsExciseKind(const MovementRecord& record)
-{
-    return record.RecKind == "E" || record.RecKind == "R";
-}
-
-QString Trimmed(std::string_view bytes)
-{
-    return store::Cp1252ToUnicode(bytes).trimmed();
-}
-
-QString Amount(double value)
-{
-    return store::FormatItalianNumber(0, 2, value).trimmed();
-}
-
 // The records E and R of the ticked entries of a list file.
 std::vector<MovementRecord> TickedCopies(const std::filesystem::path& listFile, const std::vector<int>& ticked)
 {
     const std::vector<MovementRecord> copies = store::MovementFile(listFile).readAll();
     std::vector<MovementRecord> chosen;
     for (const int k : std::set<int>(ticked.begin(), ticked.end())) {
-        if (k >= 0 && k < static_cast<int>(copies.size()) && IsExciseKind(copies[static_cast<std::size_t>(k)]))
+        if (k >= 0 && k < static_cast<int>(copies.size()) && IsExciseRecord(copies[static_cast<std::size_t>(k)]))
             chosen.push_back(copies[static_cast<std::size_t>(k)]);
     }
     return chosen;
@@ -97,13 +81,8 @@ int DeleteUserFiles(const std::filesystem::path& folder, const std::string& user
 
 QString FlowRecordEntry(int counter, const MovementRecord& record)
 {
-    const QString head = QString::number(counter) + QStringLiteral(" | ") + Trimmed(record.LMOSTO.view()) + QLatin1Char(' ')
-                       + Trimmed(record.CODPAE.view()) + QLatin1Char(' ') + record.FlowOp.toQString();
-    if (record.RecKind == "R")
-        return head + QStringLiteral(" Ravvedimento | Importo sanzione ") + Amount(record.LITRII)
-             + QStringLiteral("| Importo interessi ") + Amount(record.KIWATT) + QStringLiteral(" | ")
-             + Trimmed(record.ANNOTA.view());
-    return head + QStringLiteral(" Riepilogo accisa | Importo ") + Amount(record.KIWATT);
+    return QString::number(counter) + QStringLiteral(" | ") + record.LMOSTO.toQString().trimmed() + QLatin1Char(' ')
+         + record.CODPAE.toQString().trimmed() + QLatin1Char(' ') + record.FlowOp.toQString() + ExciseRecordText(record);
 }
 
 FlowRecords ListFlowRecords(const store::Context& ctx, const QString& year, double date, int number, FlowDateMatch match)

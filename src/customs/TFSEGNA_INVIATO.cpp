@@ -28,7 +28,6 @@ namespace {
 const QString kCheckYear = QStringLiteral("Controlla l'anno");
 const QString kCheckDate = QStringLiteral("Controlla la data del flusso");
 const QString kCheckNumber = QStringLiteral("Controlla il numero del flusso");
-const QString kNothingTicked = QStringLiteral("NON E' STATO SELEZIONATO ALCUN MESSAGGIO");
 
 bool IsYearToMark(const QString& text)
 {
@@ -241,7 +240,7 @@ void TFSEGNA_INVIATO::BCONFClick()
         return refuse(kCheckNumber, NUMFLU);
     const std::vector<int> ticked = TickedRows(CELENCO);
     if (ticked.empty())
-        return refuse(kNothingTicked, CELENCO);
+        return refuse(kNothingTickedMessage, CELENCO);
     if (year != listYear_) {
         // The ticks shown belong to another year's list: list the year typed first.
         buildList();

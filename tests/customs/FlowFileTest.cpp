@@ -221,9 +221,11 @@ TEST(FlowFile, RefusedFlowsWriteNothing)
     const struct {
         const char* userCode;
         int number;
+        std::vector<int> ticked;
         QString message;
-    } cases[] = {{"ABCD", 100, kTooManyFlowsMessage}, {"ABCD", 0, kTooManyFlowsMessage},
-                 {"AB?D", 3, kBadUserCodeMessage}, {"", 3, kBadUserCodeMessage}};
+    } cases[] = {{"ABCD", 100, {0}, kTooManyFlowsMessage}, {"ABCD", 0, {0}, kTooManyFlowsMessage},
+                 {"AB?D", 3, {0}, kBadUserCodeMessage}, {"", 3, {0}, kBadUserCodeMessage},
+                 {"ABCD", 3, {}, kNothingTickedMessage}, {"ABCD", 3, {4, -1}, kNothingTickedMessage}};
     for (const auto& c : cases) {
         TestContext t;
         company(t.ctx, c.userCode);
@@ -233,7 +235,7 @@ TEST(FlowFile, RefusedFlowsWriteNothing)
         const std::string listBefore = readBytes(FlowListPath(t.ctx));
         const fs::path path = t.dir / "ABCD1216.C10";
         try {
-            WriteFlowFile(t.ctx, path, {day("16/12/2024"), c.number}, {0});
+            WriteFlowFile(t.ctx, path, {day("16/12/2024"), c.number}, c.ticked);
             ADD_FAILURE() << c.userCode << " " << c.number << " was written";
         } catch (const FlowRefused& refused) {
             EXPECT_EQ(refused.text(), c.message);
