@@ -5,6 +5,7 @@
 #include "store/Paths.h"
 #include "store/RecordFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <system_error>
@@ -172,7 +173,10 @@ bool IsCleanableFolder(const store::Context& ctx, const QString& setting)
         if (std::filesystem::equivalent(folder, own, error) || Normal(own) == normal)
             return false;
     }
-    return true;
+    // The archive of the flows signed by the program, with its yearly folders.
+    const std::filesystem::path archive = Normal(ctx.ProgramFolder / "XFIRMA");
+    const auto [end, inside] = std::mismatch(archive.begin(), archive.end(), normal.begin(), normal.end());
+    return end != archive.end();
 }
 
 QString CleanupMessage(const CleanupCounts& counts)

@@ -51,8 +51,9 @@ int ReactivateRecords(store::Context& ctx, const QString& year, const std::vecto
 int MarkRecordsAsSent(store::Context& ctx, const QString& year, const FlowStamp& stamp, const std::vector<int>& ticked);
 
 // Whether a folder setting may be cleaned: not empty, an existing folder, not the root of a file
-// system and none of the program's own folders. A relative setting is taken from the program
-// folder.
+// system and none of the program's own folders (the program folder, the data folders, the work
+// folder, the archive of signed flows and its yearly folders). A relative setting is taken from
+// the program folder.
 bool IsCleanableFolder(const store::Context& ctx, const QString& setting);
 
 struct CleanupCounts {

@@ -204,20 +204,29 @@ TEST(SignatureCleanup, RefusesABadCodeOrFolder)
         {"data folder", "ABCD", [](const Folders& f) { return store::PathText(f.t.ctx.DataFolder) + QStringLiteral("/"); }},
         {"registers folder", "ABCD", [](const Folders& f) { return store::PathText(f.t.ctx.RegistersFolder); }},
         {"relative to the program folder", "ABCD", [](const Folders&) { return QStringLiteral("REGISTRI"); }},
+        {"archive of signed flows", "ABCD", [](const Folders& f) {
+             fs::create_directories(f.t.dir / "XFIRMA" / "2024");
+             return store::PathText(f.t.dir / "XFIRMA" / "2024");
+         }},
     };
     for (const auto& c : cases) {
         Folders f;
         f.t.ctx.CompanyData.CODUTE = c.userCode;
         writeBytes(f.t.ctx.ProgramFolder / (std::string(c.userCode) + "1216.C01"), "x");
         writeBytes(f.t.ctx.RegistersFolder / (std::string(c.userCode) + ".DER"), "x");
-        if (c.toSign)
+        if (c.toSign) {
             f.setFolders(c.toSign(f), store::PathText(f.signedFolder));
+            if (fs::is_directory(f.t.dir / "XFIRMA" / "2024"))
+                writeBytes(f.t.dir / "XFIRMA" / "2024" / "ABCD1216.C01", "x");
+        }
         const int before = f.files();
         const CleanupCounts counts = DeleteSignatureFiles(f.t.ctx);
         EXPECT_EQ(counts.toSign + counts.signedFiles, 0) << c.what;
         EXPECT_EQ(f.files(), before) << c.what;
         EXPECT_TRUE(fs::exists(f.t.ctx.ProgramFolder / (std::string(c.userCode) + "1216.C01"))) << c.what;
         EXPECT_TRUE(fs::exists(f.t.ctx.RegistersFolder / (std::string(c.userCode) + ".DER"))) << c.what;
+        if (fs::is_directory(f.t.dir / "XFIRMA" / "2024"))
+            EXPECT_TRUE(fs::exists(f.t.dir / "XFIRMA" / "2024" / "ABCD1216.C01")) << c.what;
         EXPECT_EQ(f.t.prompt.messages(), QStringList{CleanupMessage({})}) << c.what;
 
         // The same guard holds for the signed folder.
