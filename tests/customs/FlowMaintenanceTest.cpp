@@ -225,8 +225,9 @@ TEST(SignatureCleanup, RefusesABadCodeOrFolder)
         EXPECT_EQ(f.files(), before) << c.what;
         EXPECT_TRUE(fs::exists(f.t.ctx.ProgramFolder / (std::string(c.userCode) + "1216.C01"))) << c.what;
         EXPECT_TRUE(fs::exists(f.t.ctx.RegistersFolder / (std::string(c.userCode) + ".DER"))) << c.what;
-        if (fs::is_directory(f.t.dir / "XFIRMA" / "2024"))
+        if (fs::is_directory(f.t.dir / "XFIRMA" / "2024")) {
             EXPECT_TRUE(fs::exists(f.t.dir / "XFIRMA" / "2024" / "ABCD1216.C01")) << c.what;
+        }
         EXPECT_EQ(f.t.prompt.messages(), QStringList{CleanupMessage({})}) << c.what;
 
         // The same guard holds for the signed folder.

@@ -173,8 +173,9 @@ TEST(ReactivationScreen, OnlySiReactivates)
             << c.typed;
         EXPECT_EQ(r.t.prompt.messages(), c.reactivates ? QStringList{kReactivatedMessage} : QStringList()) << c.typed;
         EXPECT_EQ(r.screen->isVisible(), !c.reactivates) << c.typed;
-        if (!c.reactivates)
+        if (!c.reactivates) {
             EXPECT_EQ(QApplication::focusWidget(), r.screen->CELENCO) << c.typed;
+        }
     }
 }
 
