@@ -113,7 +113,9 @@ TFCANCFLUSSO::TFCANCFLUSSO(store::Context& ctx, QWidget* parent) : QDialog(paren
     layout->addWidget(notice(this, QStringLiteral("SE e SOLO SE LA NOTA INIZIA CON IL CARATTERE \"E\" ALLORA SIGNIFICA CHE IL DATO E' STATO SCARTATO .")));
     layout->addLayout(confirm);
 
-    QWidget* order[] = {LANNO, MDARI, INUCO, CELENCO, BTUTTI, BNESSUNO, ECONF, BABBANDONA};
+    // The confirmation comes last, so that Enter or Tab from it leaves it for the year (and
+    // re-activates on "SI"); "Abbandona" is reached from it only going back.
+    QWidget* order[] = {LANNO, MDARI, INUCO, CELENCO, BTUTTI, BNESSUNO, BABBANDONA, ECONF};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     for (QLineEdit* field : {LANNO, MDARI, INUCO, ECONF})

@@ -222,7 +222,7 @@ TEST(ReactivationScreen, EnteringTheConfirmationTooEarlySendsTheUserBack)
     EXPECT_EQ(QApplication::focusWidget(), screen->CELENCO) << "an empty list";
 }
 
-// The confirmation is left through a real focus change, and the message is a real modal box.
+// The confirmation is left with Enter, a real focus change, and the message is a real modal box.
 TEST(ReactivationScreen, ConfirmationLeftWithARealMessageBox)
 {
     testing_support::TempDir dir;
@@ -258,7 +258,8 @@ TEST(ReactivationScreen, ConfirmationLeftWithARealMessageBox)
         }
     });
     closer.start(20);
-    screen->LANNO->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(screen->ECONF, &enter); // Enter moves on to the year
     closer.stop();
 
     EXPECT_EQ(shown, QStringList{kReactivatedMessage});
