@@ -21,6 +21,9 @@
 #include "movements/TFLAVAGGIO.h"
 #include "movements/TFPRODUZIONE.h"
 #include "prints/TFSTAREGCARSCA.h"
+#include "customs/TFCANCELLA_FILE_FIRMA.h"
+#include "customs/TFCANCFLUSSO.h"
+#include "customs/TFSEGNA_INVIATO.h"
 
 namespace app {
 
@@ -58,6 +61,9 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFLAVAGGIO"), make<movements::TFLAVAGGIO>(ctx));
     screens.add(QStringLiteral("TFSTAREGCARSCA"), make<prints::TFSTAREGCARSCA>(ctx));
     screens.add(QStringLiteral("TFCONDIZIONAMENTO"), make<movements::TFCONDIZIONAMENTO>(ctx));
+    screens.add(QStringLiteral("TFCANCFLUSSO"), make<customs::TFCANCFLUSSO>(ctx));
+    screens.add(QStringLiteral("TFSEGNA_INVIATO"), make<customs::TFSEGNA_INVIATO>(ctx));
+    screens.add(QStringLiteral("TFCANCELLA_FILE_FIRMA"), make<customs::TFCANCELLA_FILE_FIRMA>(ctx));
 }
 
 } // namespace app

@@ -1,0 +1,204 @@
+#include "customs/FlowMaintenance.h"
+
+#include "platform/Prompt.h"
+#include "store/Context.h"
+#include "store/Paths.h"
+#include "store/RecordFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <system_error>
+
+namespace customs {
+
+using store::MovementRecord;
+
+namespace {
+
+// The records E and R of the ticked entries of a list file.
+std::vector<MovementRecord> TickedCopies(const std::filesystem::path& listFile, const std::vector<int>& ticked)
+{
+    const std::vector<MovementRecord> copies = store::MovementFile(listFile).readAll();
+    std::vector<MovementRecord> chosen;
+    for (const int k : std::set<int>(ticked.begin(), ticked.end())) {
+        if (k >= 0 && k < static_cast<int>(copies.size()) && IsExciseRecord(copies[static_cast<std::size_t>(k)]))
+            chosen.push_back(copies[static_cast<std::size_t>(k)]);
+    }
+    return chosen;
+}
+
+std::filesystem::path Normal(const std::filesystem::path& path)
+{
+    std::error_code error;
+    std::filesystem::path normal = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        normal = path.lexically_normal();
+    // "a/b/" and "a/b" are the same folder.
+    if (!normal.has_filename() && normal.has_relative_path())
+        normal = normal.parent_path();
+    return normal;
+}
+
+std::filesystem::path SettingFolder(const store::Context& ctx, const QString& setting)
+{
+    std::filesystem::path folder = store::PathFromText(setting.trimmed());
+    if (folder.is_relative())
+        folder = ctx.ProgramFolder / folder;
+    return folder;
+}
+
+int DeleteUserFiles(const std::filesystem::path& folder, const std::string& userCode)
+{
+    const auto failed = [&](const std::filesystem::path& path, const std::error_code& error) {
+        return store::IoError(QStringLiteral("Impossibile cancellare ") + store::PathText(path) + QStringLiteral(": ")
+                              + QString::fromStdString(error.message()));
+    };
+    // The names first, so that the folder is not changed under the listing.
+    std::vector<std::filesystem::path> doomed;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        std::error_code statusError;
+        if (!std::filesystem::is_regular_file(it->symlink_status(statusError)) || statusError)
+            continue;
+        if (it->path().filename().string().starts_with(userCode))
+            doomed.push_back(it->path());
+    }
+    if (error)
+        throw failed(folder, error);
+    int deleted = 0;
+    for (const std::filesystem::path& file : doomed) {
+        const bool removed = std::filesystem::remove(file, error);
+        if (error)
+            throw failed(file, error);
+        if (removed)
+            ++deleted;
+    }
+    return deleted;
+}
+
+} // namespace
+
+QString FlowRecordEntry(int counter, const MovementRecord& record)
+{
+    return QString::number(counter) + QStringLiteral(" | ") + record.LMOSTO.toQString().trimmed() + QLatin1Char(' ')
+         + record.CODPAE.toQString().trimmed() + QLatin1Char(' ') + record.FlowOp.toQString() + ExciseRecordText(record);
+}
+
+FlowRecords ListFlowRecords(const store::Context& ctx, const QString& year, double date, int number, FlowDateMatch match)
+{
+    FlowRecords listed;
+    if (number <= 0)
+        return listed;
+    const store::MovementFile excise(store::RegisterPath(ctx.RegistersFolder, year, u"DER"));
+    excise.createIfMissing();
+    int counter = 1;
+    for (const MovementRecord& record : excise.readAll()) {
+        const bool sameDay = match == FlowDateMatch::Exact ? record.FlowDate == date : std::fabs(record.FlowDate - date) < 0.1;
+        if (record.FlowNumber != number || !sameDay)
+            continue;
+        ++counter;
+        listed.entries.push_back(FlowRecordEntry(counter, record));
+        listed.records.push_back(record);
+    }
+    return listed;
+}
+
+std::filesystem::path ReactivationListPath(const store::Context& ctx)
+{
+    return ctx.TempFolder / "CANCELLA.MOV";
+}
+
+QStringList ListRecordsToReactivate(store::Context& ctx, const QString& year, double date, int number)
+{
+    const store::MovementFile list(ReactivationListPath(ctx));
+    list.writeAll({});
+    const FlowRecords listed = ListFlowRecords(ctx, year, date, number, FlowDateMatch::Exact);
+    list.writeAll(listed.records);
+    return listed.entries;
+}
+
+int ReactivateRecords(store::Context& ctx, const QString& year, const std::vector<int>& ticked)
+{
+    const std::vector<MovementRecord> chosen = TickedCopies(ReactivationListPath(ctx), ticked);
+    if (chosen.empty())
+        return 0;
+    return RewriteExciseRecords(ctx, year, [&](MovementRecord& record) {
+        for (const MovementRecord& copy : chosen) {
+            // A record stamped again since it was listed belongs to another flow now.
+            if (IsSameRecord(record, copy) && record.FlowNumber == copy.FlowNumber && record.FlowNumber != 0
+                && record.FlowDate == copy.FlowDate) {
+                record.FlowDate = 0;
+                record.FlowNumber = 0;
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+int MarkRecordsAsSent(store::Context& ctx, const QString& year, const FlowStamp& stamp, const std::vector<int>& ticked)
+{
+    const std::vector<MovementRecord> chosen = TickedCopies(FlowListPath(ctx), ticked);
+    if (chosen.empty())
+        return 0;
+    return RewriteExciseRecords(ctx, year, [&](MovementRecord& record) {
+        for (const MovementRecord& copy : chosen) {
+            if (IsSameRecord(record, copy)) {
+                record.FlowDate = stamp.date;
+                record.FlowNumber = stamp.number;
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+bool IsCleanableFolder(const store::Context& ctx, const QString& setting)
+{
+    if (setting.trimmed().isEmpty())
+        return false;
+    const std::filesystem::path folder = SettingFolder(ctx, setting);
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return false;
+    const std::filesystem::path normal = Normal(folder);
+    if (normal == normal.root_path() || !normal.has_relative_path())
+        return false;
+    for (const std::filesystem::path& own :
+         {ctx.ProgramFolder, ctx.DataFolder, ctx.RegistersFolder, ctx.LogFolder, ctx.TempFolder}) {
+        if (own.empty())
+            continue;
+        if (std::filesystem::equivalent(folder, own, error) || Normal(own) == normal)
+            return false;
+    }
+    // The archive of the flows signed by the program, with its yearly folders.
+    const std::filesystem::path archive = Normal(ctx.ProgramFolder / "XFIRMA");
+    const auto [end, inside] = std::mismatch(archive.begin(), archive.end(), normal.begin(), normal.end());
+    return end != archive.end();
+}
+
+QString CleanupMessage(const CleanupCounts& counts)
+{
+    return QStringLiteral("Cancellati: ") + QString::number(counts.toSign) + QStringLiteral(" file della cartella DAFIRMARE e ")
+         + QString::number(counts.signedFiles) + QStringLiteral(" file della cartella FIRMATI");
+}
+
+CleanupCounts DeleteSignatureFiles(store::Context& ctx)
+{
+    CleanupCounts counts;
+    const QString code = ctx.CompanyData.CODUTE.toQString().trimmed();
+    const QString toSign = ctx.ApplCfg.ST1250[1].toQString();
+    const QString signedFolder = ctx.ApplCfg.ST1250[2].toQString();
+    if (IsValidUserCode(code) && code != QStringLiteral("0000") && IsCleanableFolder(ctx, toSign)
+        && IsCleanableFolder(ctx, signedFolder)) {
+        const std::string prefix = code.toStdString();
+        counts.signedFiles = DeleteUserFiles(SettingFolder(ctx, signedFolder), prefix);
+        counts.toSign = DeleteUserFiles(SettingFolder(ctx, toSign), prefix);
+    }
+    ctx.prompt().showMessage(CleanupMessage(counts));
+    return counts;
+}
+
+} // namespace customs

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "customs/FlowFile.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <vector>
+
+namespace store {
+class Context;
+}
+
+namespace customs {
+
+// The upkeep of sent flows: the records of a flow listed and made unsent again, records stamped by
+// hand with a flow sent outside the program, and the user's files cleared from the two folders of
+// the outside signing program.
+
+// How a record's `FlowDate` must match the flow's date: the re-activation takes the very day
+// stamped, the outcome check allows a tenth of a day either way.
+enum class FlowDateMatch { Exact, WithinTenthOfDay };
+
+struct FlowRecords {
+    QStringList entries;
+    std::vector<store::MovementRecord> records; // as read, one per entry
+};
+
+// The records of REGISTRI/<year>.DER (created empty when missing) stamped with the flow's number
+// and date. A number of 0 or less lists nothing. Entries are numbered from 2 on. Throws IoError.
+FlowRecords ListFlowRecords(const store::Context& ctx, const QString& year, double date, int number, FlowDateMatch match);
+
+// The list line of a record of a sent flow.
+QString FlowRecordEntry(int counter, const store::MovementRecord& record);
+
+// CANCELLA.MOV in the work folder: the records the re-activation screen lists, in list order.
+std::filesystem::path ReactivationListPath(const store::Context& ctx);
+
+// Lists a flow's records for the re-activation and writes them to CANCELLA.MOV. Throws IoError.
+QStringList ListRecordsToReactivate(store::Context& ctx, const QString& year, double date, int number);
+
+// The records E and R of the ticked entries of CANCELLA.MOV that still bear the stamp they were
+// listed with are made unsent (`FlowDate` and `FlowNumber` 0) in REGISTRI/<year>.DER, in one
+// rewrite under the register's lock. Returns how many. Throws IoError; the register is then as it
+// was.
+int ReactivateRecords(store::Context& ctx, const QString& year, const std::vector<int>& ticked);
+
+// The records E and R of the ticked entries of FLUSSATI.DAT get the stamp in REGISTRI/<year>.DER,
+// in one rewrite under the register's lock. Returns how many. Throws IoError.
+int MarkRecordsAsSent(store::Context& ctx, const QString& year, const FlowStamp& stamp, const std::vector<int>& ticked);
+
+// Whether a folder setting may be cleaned: not empty, an existing folder, not the root of a file
+// system and none of the program's own folders (the program folder, the data folders, the work
+// folder, the archive of signed flows and its yearly folders). A relative setting is taken from
+// the program folder.
+bool IsCleanableFolder(const store::Context& ctx, const QString& setting);
+
+struct CleanupCounts {
+    int toSign = 0; // DAFIRMARE
+    int signedFiles = 0; // FIRMATI
+};
+
+inline const QString kReactivatedMessage = QStringLiteral("RIATTIVAZIONE ESEGUITA");
+QString CleanupMessage(const CleanupCounts& counts);
+
+// Deletes the files whose names begin with the user code lying directly in the signed folder and
+// then in the to-sign folder of the signing settings, and shows the counts. Nothing is deleted
+// (and 0 and 0 shown) unless the user code is valid and not "0000" and both folders may be
+// cleaned. Sub-folders and anything that is not a plain file stay. Throws IoError when a file
+// cannot be deleted; those deleted until then stay deleted.
+CleanupCounts DeleteSignatureFiles(store::Context& ctx);
+
+} // namespace customs
