@@ -375,6 +375,24 @@ TEST_F(SigningAdapterTest, CertificateFileFailuresSayWhyAndLeaveNoSignedFile)
     }
 }
 
+TEST_F(SigningAdapterTest, AFileInTheModulesPlaceThatIsNotTheModuleIsRefused)
+{
+    useCertificateFile("current.pfx");
+    const fs::path module = tc.ctx.ProgramFolder / store::SigningModuleFileName().toStdString();
+    // First a file that is no library at all, then a library without the module's functions.
+    writeBytes(module, "non sono una libreria");
+    SigningResult result = SigningAdapter(tc.ctx).SignWithPfx(flow);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.reason.contains(QStringLiteral("non può essere caricato"))) << result.reason.toStdString();
+    EXPECT_EQ(flowFolderFiles(), flowOnly);
+
+    fs::copy_file(COUNTING_PKCS11_MODULE, module, fs::copy_options::overwrite_existing);
+    result = SigningAdapter(tc.ctx).SignWithPfx(flow);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.reason.contains(QStringLiteral("non è adatto"))) << result.reason.toStdString();
+    EXPECT_EQ(flowFolderFiles(), flowOnly);
+}
+
 TEST_F(SigningAdapterTest, CardSerialTypedWithOrWithoutSeparatorsSignsWithOneLogin)
 {
     for (const char* serial : {kCardSerial, "00 a1 b2 c3 d4", "a1:b2:c3:d4", "  A1-B2-C3-D4  "}) {
