@@ -247,12 +247,10 @@ SigningResult SigningAdapter::SignWithSmartcard(const std::filesystem::path& flo
             return SigningFailed(detail);
         }
     };
-    SigningResult result = SignFile(ctx_, flowPath, call, [&](int status, const QString& detail) {
-        if (status == QS_PIN_INCORRECT)
-            pinRefused_ = true;
+    return SignFile(ctx_, flowPath, call, [&](int status, const QString& detail) {
+        pinRefused_ = pinRefused_ || status == QS_PIN_INCORRECT;
         return explain(status, detail);
     });
-    return result;
 }
 
 } // namespace customs

@@ -277,7 +277,8 @@ Outcome SignWithToken(const unsigned char* content, std::size_t contentSize, con
     int loggedIn = 0;
     if (PKCS11_is_logged_in(slot, 0, &loggedIn) != 0)
         loggedIn = 0;
-    if (!loggedIn && PKCS11_login(slot, 0, pin) != 0) {
+    const bool login = slot->token->loginRequired && !loggedIn;
+    if (login && PKCS11_login(slot, 0, pin) != 0) {
         const unsigned long code = ERR_peek_last_error();
         TakeOpenSslErrors();
         if (ERR_GET_REASON(code) == kCkrPinLocked)
@@ -293,7 +294,8 @@ Outcome SignWithToken(const unsigned char* content, std::size_t contentSize, con
         return Fail(QS_KEY_NOT_FOUND, TakeOpenSslErrors());
     Outcome signedOutcome = SignContent(content, contentSize, cert->x509, key.get(), nullptr, out);
     key.reset();
-    PKCS11_logout(slot);
+    if (login)
+        PKCS11_logout(slot);
     return signedOutcome;
 }
 
