@@ -82,8 +82,7 @@ private:
         if (!dir_.isValid())
             throw std::runtime_error("no temporary folder");
         root_ = fs::path(dir_.path().toStdString());
-        writeBytes(file("ext.cnf"), "[ca]\nbasicConstraints=critical,CA:true\nkeyUsage=critical,keyCertSign,cRLSign\n"
-                                    "[leaf]\nbasicConstraints=critical,CA:false\n"
+        writeBytes(file("ext.cnf"), "[leaf]\nbasicConstraints=critical,CA:false\n"
                                     "keyUsage=critical,digitalSignature,nonRepudiation\n");
         const QString ext = pathText(file("ext.cnf"));
         openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", pathText(file("ca.key")), "-out",
