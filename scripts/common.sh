@@ -6,6 +6,8 @@ JOBS=$(nproc 2>/dev/null || echo 4)
 
 # What the program needs to build and run.
 BUILD_PACKAGES=(cmake ninja-build g++ ccache qt6-base-dev libssl-dev libcurl4-openssl-dev fonts-liberation2)
+# The signing module: smartcards through libp11 (its runtime library comes with it).
+BUILD_PACKAGES+=(pkg-config libp11-dev)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -10,5 +10,7 @@ build_tree "$ROOT/build/run" -DBUILD_TESTING=OFF
 PROGRAM_FOLDER=${QUERNALDO_FOLDER:-$ROOT/data}
 mkdir -p "$PROGRAM_FOLDER"
 install -m 755 "$ROOT/build/run/bin/QUERNALDO" "$PROGRAM_FOLDER/QUERNALDO"
+# Integrated signing is offered when its module lies next to the program.
+install -m 755 "$ROOT/build/run/bin/libquernaldo_firma.so" "$PROGRAM_FOLDER/libquernaldo_firma.so"
 cd "$PROGRAM_FOLDER"
 exec "$PROGRAM_FOLDER/QUERNALDO"

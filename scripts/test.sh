@@ -4,6 +4,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales python3 openssl poppler-utils)
+# The signing tests: a SoftHSM2 token set up with its own tools and opensc's pkcs11-tool.
+TEST_PACKAGES+=(softhsm2 opensc libp11-kit-dev)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 # The brewery's PCs run an Italian locale (decimal comma); the number tests check that nothing

@@ -10,6 +10,9 @@ import sys
 
 # What each folder may include, besides itself. Lowest floor first.
 ALLOWED = {
+    # The signing module is a library of its own that the program loads at run time; customs
+    # includes its C interface.
+    "signing_module": set(),
     "platform": set(),
     "store": {"platform"},
     "kit": {"store", "platform"},
@@ -17,7 +20,7 @@ ALLOWED = {
     "tables": {"kit", "store", "platform"},
     "settings": {"kit", "store", "platform"},
     "movements": {"kit", "store", "platform"},
-    "customs": {"movements", "prints", "kit", "store", "platform"},
+    "customs": {"movements", "prints", "kit", "store", "platform", "signing_module"},
     "app": {"customs", "movements", "settings", "tables", "prints", "kit", "store", "platform"},
 }
 # Test folders mirror src/ and may also use the shared test support.

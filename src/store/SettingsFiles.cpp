@@ -132,7 +132,11 @@ void SaveWebAddresses(store::Context& ctx, const WebAddresses& addresses)
 
 SigningSettings LoadSigningSettings(store::Context& ctx)
 {
-    const store::ConfigRecord r = LoadSettingsRecord(SigningSettingsFile(ctx));
+    return SigningSettingsOf(ctx, LoadSettingsRecord(SigningSettingsFile(ctx)));
+}
+
+SigningSettings SigningSettingsOf(store::Context& ctx, const store::ConfigRecord& r)
+{
     SigningSettings s;
     s.method = r.INTERI[kMethod];
     s.expiry = r.REALI1[kExpiry];

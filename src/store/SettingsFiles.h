@@ -64,6 +64,8 @@ struct SigningSettings {
 inline constexpr int kPinLength = 30;
 
 SigningSettings LoadSigningSettings(store::Context& ctx);
+// The same from a record already read and trimmed (`ApplCfg`).
+SigningSettings SigningSettingsOf(store::Context& ctx, const store::ConfigRecord& record);
 // Also updates `ApplCfg`. DATI_GEN's master copy is not written.
 void SaveSigningSettings(store::Context& ctx, const SigningSettings& settings);
 // The clear PIN of a signing settings record as read from the file (`ApplCfg`); nothing when its
