@@ -17,9 +17,11 @@
 #include "kit/TFSCEGLIMOVIMENTO.h"
 #include "tables/TFSTRUTAB.h"
 #include "tables/TFTABACCISE.h"
+#include "movements/TFCARSCAMP.h"
 #include "movements/TFCONDIZIONAMENTO.h"
 #include "movements/TFLAVAGGIO.h"
 #include "movements/TFPRODUZIONE.h"
+#include "movements/TFSCEGLICARSCAMP.h"
 #include "prints/TFSTAREGCARSCA.h"
 
 namespace app {
@@ -58,6 +60,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFLAVAGGIO"), make<movements::TFLAVAGGIO>(ctx));
     screens.add(QStringLiteral("TFSTAREGCARSCA"), make<prints::TFSTAREGCARSCA>(ctx));
     screens.add(QStringLiteral("TFCONDIZIONAMENTO"), make<movements::TFCONDIZIONAMENTO>(ctx));
+    screens.add(QStringLiteral("TFCARSCAMP"), make<movements::TFCARSCAMP>(ctx));
+    screens.add(QStringLiteral("TFSCEGLICARSCAMP"), make<movements::TFSCEGLICARSCAMP>(ctx));
 }
 
 } // namespace app
