@@ -11,12 +11,10 @@
 #include "store/Paths.h"
 
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace movements {
@@ -81,11 +79,8 @@ void TFSCEGLICARSCAMP::BuildList()
     ctx_.ChosenRecordNo = -1;
     std::vector<kit::FeedRow> rows;
     try {
-        rows = RawMovementRows(ctx_.RegistersFolder, ctx_.ChosenYear);
         // The list goes through the work folder's list feed, as every list of records does.
-        const auto feed = ctx_.TempFolder / "TABELLA.TXT";
-        kit::WriteListFeed(feed, rows);
-        rows = kit::ReadListFeed(feed);
+        rows = kit::ThroughListFeed(ctx_.TempFolder, RawMovementRows(ctx_.RegistersFolder, ctx_.ChosenYear));
     } catch (const store::IoError& error) {
         ctx_.prompt().showMessage(error.text());
     }
@@ -94,14 +89,7 @@ void TFSCEGLICARSCAMP::BuildList()
         LISTA->setCurrentCell(last, 0);
         LISTA->selectRow(last);
     }
-
-    QSize maximum(ctx_.MaxFormWidth, ctx_.MaxFormHeight);
-    if (maximum.width() <= 0 || maximum.height() <= 0) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QSize available = screen ? screen->availableGeometry().size() : QSize(1024, 768);
-        maximum = QSize(available.width() - 50, available.height() - 100);
-    }
-    resize(LISTA->fittingWindowSize(QSize(300, 300), maximum));
+    resize(LISTA->fittingWindowSize(QSize(300, 300), kit::ListWindowLimit(ctx_.MaxFormWidth, ctx_.MaxFormHeight)));
 }
 
 bool TFSCEGLICARSCAMP::LANNOExit()

@@ -179,8 +179,9 @@ TEST(RawMaterialScreen, AnUnloadIsHeldToTheStockAtItsDate)
         s.confirm();
         EXPECT_EQ(s.t.prompt.messages(), refused);
         EXPECT_EQ(readRegister(s.t.ctx, "2024", "MPR").size(), c.saved ? 3u : 2u);
-        if (!c.saved)
+        if (!c.saved) {
             EXPECT_EQ(s.focusName(), QStringLiteral("LITRII"));
+        }
     }
 }
 
@@ -599,8 +600,9 @@ TEST(RawMaterialChooserScreen, YearsFrom2008To2060)
         c.typeYear(y.year);
         EXPECT_EQ(QApplication::focusWidget(), y.accepted ? static_cast<QWidget*>(c.screen->LISTA) : c.screen->LANNO);
         EXPECT_EQ(c.t.ctx.ChosenYear, QString::fromLatin1(y.year));
-        if (y.accepted)
+        if (y.accepted) {
             EXPECT_EQ(c.column(3), std::string_view(y.year) == "2008" ? QStringList{"ORZO"} : QStringList{});
+        }
     }
 }
 
