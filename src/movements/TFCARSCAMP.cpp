@@ -105,8 +105,10 @@ TFCARSCAMP::TFCARSCAMP(store::Context& ctx, QWidget* parent) : QDialog(parent), 
     DLMOSTO->setFocusPolicy(Qt::NoFocus);
     LITRII = field(this, "LITRII", 20);
     ANNOTA = field(this, "ANNOTA", 200);
-    for (QLineEdit* date : {DATMOV, DATPRE})
+    for (QLineEdit* date : {DATMOV, DATPRE}) {
         kit::MakeDateField(date);
+        date->setFixedWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
+    }
     for (QLineEdit* capitals : {TIPMOV, TBIRRA, LMOSTO})
         kit::ForceCapitals(capitals);
     kit::AcceptDecimal(LITRII, true);

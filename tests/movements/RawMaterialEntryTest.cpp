@@ -1,5 +1,6 @@
 #include "movements/RawMaterialEntry.h"
 #include "store/Dates.h"
+#include "store/IoError.h"
 #include "store/Paths.h"
 #include "store/RecordFile.h"
 #include "store/Registers.h"
@@ -7,6 +8,8 @@
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace store;
 using namespace movements;
@@ -168,6 +171,27 @@ TEST(RawMaterialEntry, ABadDateRemovesNothing)
     t.ctx.MovEdit.DATMOV = -1e9;
     EXPECT_ANY_THROW(SaveRawMaterialMovement(t.ctx, true));
     EXPECT_EQ(readRegister(t.ctx, "2024", "MPR").size(), 1u);
+}
+
+TEST(RawMaterialEntry, AModificationThatCannotBeWrittenPutsTheOldRecordBack)
+{
+    TestContext t;
+    writeRegister(t.ctx, "2023", "MPR", {load(1, "01/12/2023", "MALTO", 5), load(2, "05/12/2023", "MALTO", 6)});
+    // A damaged register (a record cut short) is never rewritten.
+    {
+        std::ofstream damaged(t.registers("2024.MPR"), std::ios::binary);
+        damaged << "half a record";
+    }
+    const auto before = readRegister(t.ctx, "2023", "MPR");
+    t.ctx.MovChosen = before[1];
+    t.ctx.MovEdit = load(0, "02/01/2024", "MALTO", 8);
+    EXPECT_THROW(SaveRawMaterialMovement(t.ctx, true), IoError);
+
+    const auto after = readRegister(t.ctx, "2023", "MPR");
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1].Number, 2);
+    EXPECT_DOUBLE_EQ(after[1].LITRII, 6);
+    EXPECT_EQ(after[1].DATMOV, day("05/12/2023"));
 }
 
 TEST(RawMaterialChooser, RowsInRegisterOrder)
