@@ -227,8 +227,12 @@ void TFCARSCAMP::FormShow()
     untouched_->set();
     LTITOLO->clear();
     LMOVIMENTO->clear();
+    // Each showing starts from the plain look; the type letter gives it its colours again.
     setWindowTitle(QStringLiteral("Carichi / Scarichi materie prime"));
     setPalette(QPalette());
+    for (QLabel* l : {LMOVIMENTO, Label1})
+        l->setPalette(QPalette());
+    Label1->setText(QStringLiteral("Data carico"));
     if (!ctx_.EditExisting) {
         store::InitMovement(ctx_.MovChosen);
         const QString today = store::FormatItalianDate(ctx_.today());

@@ -215,6 +215,17 @@ TEST(RawMaterialScreen, TheTypeLetterSetsTheLook)
     s.fill(s.screen->TIPMOV, QStringLiteral("x"));
     s.enter(s.screen->DATMOV);
     EXPECT_EQ(s.focusName(), QStringLiteral("TIPMOV"));
+
+    // The screen is kept for the whole run: shown again after an unload, it starts plain.
+    s.fill(s.screen->TIPMOV, QStringLiteral("s"));
+    s.enter(s.screen->DATMOV);
+    s.screen->hide();
+    s.screen->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(s.screen->LMOVIMENTO->text().isEmpty());
+    EXPECT_EQ(s.screen->Label1->text(), QStringLiteral("Data carico"));
+    EXPECT_NE(s.screen->palette().color(QPalette::Window), QColor(0xF5, 0xF1, 0xBC));
+    EXPECT_NE(s.screen->Label1->palette().color(QPalette::WindowText), QColor(0xFF, 0x00, 0x00));
 }
 
 TEST(RawMaterialScreen, ALaterDocumentDateTakesTheMovementDateWithAWarning)
