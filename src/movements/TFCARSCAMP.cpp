@@ -305,8 +305,15 @@ void TFCARSCAMP::setLook(QChar type)
 
 void TFCARSCAMP::focusMoved(QWidget* old, QWidget* now)
 {
-    if (closing_ || !old || !now || old->window() != this || now->window() != this || QApplication::focusWidget() != now)
+    if (closing_ || !old || !now || old->window() != this || now->window() != this)
         return;
+    if (QApplication::focusWidget() != now) {
+        // The field left refused to let the focus go: the confirm button never took it, and the
+        // press that sent it there saves nothing (its message has been shown once already).
+        if (now == BCONF)
+            refusedOnEntry_ = true;
+        return;
+    }
     if (old == BCONF)
         checkedOnEntry_ = false;
     if (now != BCONF)

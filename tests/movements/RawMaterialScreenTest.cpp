@@ -171,6 +171,18 @@ TEST(RawMaterialScreen, AnUnloadIsHeldToTheStockAtItsDate)
             EXPECT_EQ(s.t.prompt.messages(), refused);
             EXPECT_EQ(s.focusName(), QString::fromLatin1(c.saved ? "ANNOTA" : "LITRII"));
         }
+        // Confirmed from the quantity itself: one message, and nothing saved.
+        if (!c.saved) {
+            Store s;
+            s.open();
+            s.typeMovement("s", "1");
+            s.fill(s.screen->LITRII, QString::fromLatin1(c.quantity));
+            s.t.prompt.clear();
+            s.confirm();
+            EXPECT_EQ(s.t.prompt.messages(), refused);
+            EXPECT_EQ(s.focusName(), QStringLiteral("LITRII"));
+            EXPECT_EQ(readRegister(s.t.ctx, "2024", "MPR").size(), 2u);
+        }
         // So does the confirm, for a quantity changed since.
         Store s;
         s.open();
