@@ -17,9 +17,11 @@
 #include "kit/TFSCEGLIMOVIMENTO.h"
 #include "tables/TFSTRUTAB.h"
 #include "tables/TFTABACCISE.h"
+#include "movements/TFCARSCAMP.h"
 #include "movements/TFCONDIZIONAMENTO.h"
 #include "movements/TFLAVAGGIO.h"
 #include "movements/TFPRODUZIONE.h"
+#include "movements/TFSCEGLICARSCAMP.h"
 #include "prints/TFSTAREGCARSCA.h"
 #include "customs/TFCANCELLA_FILE_FIRMA.h"
 #include "customs/TFCANCFLUSSO.h"
@@ -64,6 +66,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFCANCFLUSSO"), make<customs::TFCANCFLUSSO>(ctx));
     screens.add(QStringLiteral("TFSEGNA_INVIATO"), make<customs::TFSEGNA_INVIATO>(ctx));
     screens.add(QStringLiteral("TFCANCELLA_FILE_FIRMA"), make<customs::TFCANCELLA_FILE_FIRMA>(ctx));
+    screens.add(QStringLiteral("TFCARSCAMP"), make<movements::TFCARSCAMP>(ctx));
+    screens.add(QStringLiteral("TFSCEGLICARSCAMP"), make<movements::TFSCEGLICARSCAMP>(ctx));
 }
 
 } // namespace app

@@ -3,6 +3,8 @@
 #include "store/Cp1252.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QKeyEvent>
 
@@ -148,6 +150,15 @@ void FeedList::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableWidget::keyPressEvent(event);
+}
+
+QSize ListWindowLimit(int maxFormWidth, int maxFormHeight)
+{
+    if (maxFormWidth > 0 && maxFormHeight > 0)
+        return QSize(maxFormWidth, maxFormHeight);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    return QSize(available.width() - 50, available.height() - 100);
 }
 
 void FeedList::pickSelected()

@@ -46,4 +46,8 @@ private:
     std::vector<FeedRow> rows_; // in the order shown
 };
 
+// The largest size of a list window: `MaxFormWidth` x `MaxFormHeight` when they are set, otherwise
+// the screen's available area less a margin.
+QSize ListWindowLimit(int maxFormWidth, int maxFormHeight);
+
 } // namespace kit

@@ -52,4 +52,11 @@ std::vector<FeedRow> ReadListFeed(const std::filesystem::path& file)
     return rows;
 }
 
+std::vector<FeedRow> ThroughListFeed(const std::filesystem::path& tempFolder, const std::vector<FeedRow>& rows)
+{
+    const std::filesystem::path file = tempFolder / "TABELLA.TXT";
+    WriteListFeed(file, rows);
+    return ReadListFeed(file);
+}
+
 } // namespace kit

@@ -26,4 +26,7 @@ struct FeedRow {
 void WriteListFeed(const std::filesystem::path& file, const std::vector<FeedRow>& rows);
 std::vector<FeedRow> ReadListFeed(const std::filesystem::path& file);
 
+// The rows as a list shows them: written to the feed TABELLA.TXT of the work folder and read back.
+std::vector<FeedRow> ThroughListFeed(const std::filesystem::path& tempFolder, const std::vector<FeedRow>& rows);
+
 } // namespace kit

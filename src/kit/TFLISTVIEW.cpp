@@ -6,12 +6,10 @@
 #include "store/Context.h"
 #include "store/IoError.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -67,22 +65,14 @@ void TFLISTVIEW::FormShow()
     // The rows reach the list through the work folder's list feed, which is rebuilt every time.
     std::vector<FeedRow> rows;
     try {
-        const std::filesystem::path file = ctx_.TempFolder / "TABELLA.TXT";
-        WriteListFeed(file, feed.rows);
-        rows = ReadListFeed(file);
+        rows = ThroughListFeed(ctx_.TempFolder, feed.rows);
     } catch (const store::IoError& error) {
         ctx_.prompt().showMessage(error.text());
     }
     setWindowTitle(feed.windowTitle);
     LISTA->setRows(feed.titles, rows, feed.minWidths);
 
-    QSize maximum(ctx_.MaxFormWidth, ctx_.MaxFormHeight);
-    if (maximum.width() <= 0 || maximum.height() <= 0) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QSize available = screen ? screen->availableGeometry().size() : QSize(1024, 768);
-        maximum = QSize(available.width() - 50, available.height() - 100);
-    }
-    maximum = maximum.expandedTo(kMinimumSize);
+    const QSize maximum = ListWindowLimit(ctx_.MaxFormWidth, ctx_.MaxFormHeight).expandedTo(kMinimumSize);
     setMaximumSize(maximum);
     resize(LISTA->fittingWindowSize(kMinimumSize, maximum));
     LISTA->setFocus();

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace kit {
@@ -79,19 +78,9 @@ void TFSCEGLIMOVIMENTO::BuildList()
     const ChooserList list = BuildChooserList(ctx_, ctx_.ModeLetter, ctx_.ChosenYear);
     if (list.caption)
         setWindowTitle(*list.caption);
-    std::vector<FeedRow> rows = list.rows;
     // The list goes through the work folder's list feed, as the pick list's does.
-    WriteListFeed(ctx_.TempFolder / "TABELLA.TXT", rows);
-    rows = ReadListFeed(ctx_.TempFolder / "TABELLA.TXT");
-    LISTA->setRows(list.titles, rows, list.minWidths);
-
-    QSize maximum(ctx_.MaxFormWidth, ctx_.MaxFormHeight);
-    if (maximum.width() <= 0 || maximum.height() <= 0) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QSize available = screen ? screen->availableGeometry().size() : QSize(1024, 768);
-        maximum = QSize(available.width() - 50, available.height() - 100);
-    }
-    resize(LISTA->fittingWindowSize(QSize(300, 300), maximum));
+    LISTA->setRows(list.titles, ThroughListFeed(ctx_.TempFolder, list.rows), list.minWidths);
+    resize(LISTA->fittingWindowSize(QSize(300, 300), ListWindowLimit(ctx_.MaxFormWidth, ctx_.MaxFormHeight)));
 }
 
 void TFSCEGLIMOVIMENTO::LANNOExit()

@@ -54,19 +54,26 @@ void addTo(MaterialStocks& stocks, const QString& material, double quantity)
     stocks.emplace_back(material, quantity);
 }
 
-// Adds the signed quantities of `records` up to `day` (unloads subtract), leaving out what `own`
-// unloaded when the file is of its year.
+// Adds the quantities of `records` up to `day` as `count` takes them.
 void addMovements(MaterialStocks& stocks, const std::vector<MovementRecord>& records, const QString& fileYear, double day,
-                  const std::optional<OwnRecord>& own)
+                  const StockCount& count)
 {
     for (const MovementRecord& m : records) {
         if (m.DATMOV > day + kDayTolerance)
             continue;
-        if (own && own->is(fileYear, m.LinkNumber))
-            continue;
-        const double quantity = trimmed(m.TIPMOV) == QStringLiteral("S") ? -m.LITRII : m.LITRII;
-        addTo(stocks, trimmed(m.TBIRRA), quantity);
+        if (const std::optional<double> quantity = count(fileYear, m))
+            addTo(stocks, trimmed(m.TBIRRA), *quantity);
     }
+}
+
+// Unloads subtract; what `own` (a brew) unloaded is left out when the file is of its year.
+StockCount leavingOutUnloadsOf(const std::optional<OwnRecord>& own)
+{
+    return [own](const QString& fileYear, const MovementRecord& m) -> std::optional<double> {
+        if (own && own->is(fileYear, m.LinkNumber))
+            return std::nullopt;
+        return trimmed(m.TIPMOV) == QStringLiteral("S") ? -m.LITRII : m.LITRII;
+    };
 }
 
 } // namespace
@@ -145,6 +152,12 @@ std::vector<MaterialLine> RecipeMaterials(const std::filesystem::path& dataFolde
 std::optional<MaterialStocks> StocksAtDate(const std::filesystem::path& registersFolder, double day,
                                            const std::optional<OwnRecord>& own)
 {
+    // The opening stocks carry no link, so they are never taken for an unload of the brew in hand.
+    return StocksAtDate(registersFolder, day, leavingOutUnloadsOf(own));
+}
+
+std::optional<MaterialStocks> StocksAtDate(const std::filesystem::path& registersFolder, double day, const StockCount& count)
+{
     const QString year = store::YearText(day);
     if (!store::IsValidYear(year))
         return std::nullopt;
@@ -152,9 +165,8 @@ std::optional<MaterialStocks> StocksAtDate(const std::filesystem::path& register
     if (!opening.exists())
         return std::nullopt;
     MaterialStocks stocks;
-    // The opening stocks are never an unload of the brew in hand.
-    addMovements(stocks, opening.readAll(), year, day, std::nullopt);
-    addMovements(stocks, readCreating(store::RegisterPath(registersFolder, year, u"MPR")), year, day, own);
+    addMovements(stocks, opening.readAll(), year, day, count);
+    addMovements(stocks, readCreating(store::RegisterPath(registersFolder, year, u"MPR")), year, day, count);
     return stocks;
 }
 
@@ -164,7 +176,8 @@ MaterialStocks StocksOverYears(const std::filesystem::path& registersFolder, dou
     const QString last = store::YearText(day);
     for (int y = store::kFirstRegisterYear; y <= last.toInt(); ++y) {
         const QString year = QString::number(y);
-        addMovements(stocks, MovementFile(store::RegisterPath(registersFolder, year, u"MPR")).readAll(), year, day, own);
+        addMovements(stocks, MovementFile(store::RegisterPath(registersFolder, year, u"MPR")).readAll(), year, day,
+                     leavingOutUnloadsOf(own));
     }
     return stocks;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -71,6 +72,13 @@ std::vector<MaterialLine> RecipeMaterials(const std::filesystem::path& dataFolde
 using MaterialStocks = std::vector<std::pair<QString, double>>;
 std::optional<MaterialStocks> StocksAtDate(const std::filesystem::path& registersFolder, double day,
                                            const std::optional<OwnRecord>& own);
+
+// How a stock counts a record of the opening stocks or of the raw-materials register of
+// `fileYear`: the quantity it adds (an unload's negative), or nothing for a record left out.
+using StockCount = std::function<std::optional<double>(const QString& fileYear, const store::MovementRecord&)>;
+
+// The same stocks at `day`, each record counted as `count` says.
+std::optional<MaterialStocks> StocksAtDate(const std::filesystem::path& registersFolder, double day, const StockCount& count);
 
 // The stock of every raw material summed over the raw-materials registers from the first year up
 // to the year of `day`, among records up to `day`, with the unloads of `own` given back.

@@ -386,6 +386,19 @@ TEST(MainMenu, ModifyingTheWortAndExciseRegistersFollowsTheRecordsKind)
     }
 }
 
+TEST(MainMenu, ModifyingARawMaterialMovementGoesThroughItsOwnChooser)
+{
+    MenuRun run;
+    completeData(run.t);
+    store::MovementFile(run.t.registers("2024.MPR")).writeAll({movement(3, "C"), movement(4, "S", 9)});
+    choosing(run, "TFSCEGLICARSCAMP", 4);
+    run.entry(QStringLiteral("&Modifica"), 0);
+    EXPECT_EQ(run.screens.shown, (QStringList{QStringLiteral("TFSCEGLICARSCAMP"), QStringLiteral("TFCARSCAMP")}));
+    EXPECT_EQ(run.t.ctx.MovChosen.Number, 4);
+    EXPECT_EQ(run.t.ctx.MovChosen.LinkNumber, 9);
+    EXPECT_TRUE(run.t.ctx.EditExisting);
+}
+
 TEST(MainMenu, ChoosingNothingEndsTheAction)
 {
     MenuRun run;
