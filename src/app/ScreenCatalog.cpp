@@ -21,6 +21,8 @@
 #include "movements/TFLAVAGGIO.h"
 #include "movements/TFPRODUZIONE.h"
 #include "prints/TFSTAREGCARSCA.h"
+#include "customs/TFACCISE_DA.h"
+#include "customs/TFRAVVEDIM.h"
 
 namespace app {
 
@@ -58,6 +60,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFLAVAGGIO"), make<movements::TFLAVAGGIO>(ctx));
     screens.add(QStringLiteral("TFSTAREGCARSCA"), make<prints::TFSTAREGCARSCA>(ctx));
     screens.add(QStringLiteral("TFCONDIZIONAMENTO"), make<movements::TFCONDIZIONAMENTO>(ctx));
+    screens.add(QStringLiteral("TFACCISE_DA"), make<customs::TFACCISE_DA>(ctx));
+    screens.add(QStringLiteral("TFRAVVEDIM"), make<customs::TFRAVVEDIM>(ctx));
 }
 
 } // namespace app

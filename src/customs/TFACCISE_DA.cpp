@@ -1,0 +1,155 @@
+#include "customs/TFACCISE_DA.h"
+
+#include "customs/ExciseRecords.h"
+#include "kit/AmountField.h"
+#include "kit/EntryKit.h"
+#include "store/Context.h"
+#include "store/Dates.h"
+#include "store/Numbers.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace customs {
+
+TFACCISE_DA::TFACCISE_DA(store::Context& ctx, QWidget* parent)
+    : ExciseRecordScreen(ctx, kSummaryKind, kFirstSummaryYear, parent)
+{
+    setObjectName(QStringLiteral("FACCISE_DA"));
+    setWindowTitle(QStringLiteral("Riepilogo accisa"));
+
+    KIWATT = new QLineEdit(this);
+    KIWATT->setObjectName(QStringLiteral("KIWATT"));
+    kit::MakeAmountField(KIWATT);
+    untouched_->watch(KIWATT);
+    CINVIA = new QCheckBox(QStringLiteral("Dopo la CONFERMA vai ad inviare il FLUSSO TELEMATICO"), this);
+    CINVIA->setObjectName(QStringLiteral("CINVIA"));
+    CINVIA->setChecked(true);
+
+    auto* form = new QGridLayout;
+    form->addWidget(new QLabel(QStringLiteral("Anno di riferimento"), this), 0, 0);
+    form->addWidget(LMOSTO, 0, 1);
+    form->addWidget(new QLabel(QStringLiteral("Periodo di riferimento (01..11 gennaio..novembre, 21 e 22 1^ e 2^ "
+                                              "quindicina dicembre)"),
+                               this),
+                    1, 0);
+    form->addWidget(CODPAE, 1, 1);
+    form->addWidget(DCODPAE, 2, 1);
+    form->addWidget(new QLabel(QStringLiteral("Accisa arrotondata come da art.35 c. 1 del T.U.A."), this), 3, 0);
+    form->addWidget(KIWATT, 3, 1);
+    form->addWidget(new QLabel(QStringLiteral("Note (max 250):"), this), 4, 0);
+    form->addWidget(ANNOTA, 5, 0, 1, 2);
+    form->addWidget(CINVIA, 6, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BCONF);
+    buttons->addWidget(BABBANDONA);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setMinimumWidth(640);
+
+    QWidget* order[] = {LMOSTO, CODPAE, KIWATT, ANNOTA, CINVIA, BCONF, BABBANDONA};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    exits_->on(CODPAE, [this](QWidget*) { CODPAEExit(); });
+}
+
+void TFACCISE_DA::FormShow()
+{
+    beginShow();
+    KIWATT->setReadOnly(false);
+    if (mode_ == QStringLiteral("T"))
+        setWindowTitle(QStringLiteral("RETTIFICA: cancella riepilogo accisa inviato"));
+    else if (mode_ == QStringLiteral("t"))
+        setWindowTitle(QStringLiteral("RETTIFICA: modifica i dati del riepilogo accisa inviato"));
+    else
+        setWindowTitle(QStringLiteral("Riepilogo accisa"));
+
+    ctx_.ChosenYear = newRecord() ? SummaryOpeningYear(ctx_) : store::YearText(ctx_.today());
+    LMOSTO->setText(ctx_.ChosenYear);
+    for (QLineEdit* f : {CODPAE, DCODPAE, KIWATT, ANNOTA})
+        f->clear();
+    LMOSTO->setFocus();
+    if (newRecord())
+        return;
+
+    store::MovementRecord chosen = ctx_.MovChosen;
+    store::TrimMovement(chosen);
+    // The period's name shows the year of the record being corrected.
+    ctx_.ChosenYear = chosen.LMOSTO.toQString();
+    LMOSTO->setText(ctx_.ChosenYear);
+    CODPAE->setText(chosen.CODPAE.toQString());
+    ValidateExcisePeriod();
+    KIWATT->setText(store::FormatItalianNumber(0, 2, chosen.KIWATT).trimmed());
+    ANNOTA->setText(chosen.ANNOTA.toQString());
+    LMOSTO->setReadOnly(true);
+    CODPAE->setReadOnly(true);
+    if (!modification()) {
+        KIWATT->setReadOnly(true);
+        ANNOTA->setFocus();
+    }
+}
+
+void TFACCISE_DA::yearAccepted()
+{
+    if (newRecord())
+        CODPAE->setText(ProposedNextPeriod(ctx_, ctx_.ChosenYear));
+}
+
+bool TFACCISE_DA::CODPAEExit()
+{
+    if (untouched_->isSet())
+        return true;
+    return guarded([this] {
+        if (!ValidateExcisePeriod()) {
+            CODPAE->setFocus();
+            return false;
+        }
+        if (existing_)
+            ANNOTA->setText(existing_->ANNOTA.toQString());
+        const int code = CODPAE->text().toInt();
+        KIWATT->setText(store::FormatItalianNumber(0, 2, SumPeriodExcise(ctx_, ctx_.ChosenYear, code)).trimmed());
+        return true;
+    });
+}
+
+bool TFACCISE_DA::confirmChecks()
+{
+    store::MovementRecord& m = ctx_.MovEdit;
+    store::InitMovement(m);
+    m.RecKind = kSummaryKind;
+    m.FlowOp = "I";
+    m.LMOSTO.setQString(ctx_.ChosenYear);
+    m.KIWATT = store::ParseDecimalLoose(KIWATT->text(), 2);
+    m.ANNOTA.setQString(ANNOTA->text());
+    if (!noteGiven())
+        return false;
+    if (!ValidateExcisePeriod()) {
+        CODPAE->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TFACCISE_DA::clickChecks()
+{
+    if (ValidateExcisePeriod())
+        return true;
+    CODPAE->setFocus();
+    return false;
+}
+
+void TFACCISE_DA::saved()
+{
+    if (CINVIA->isChecked())
+        OpenFlowScreen(ctx_);
+}
+
+} // namespace customs
