@@ -34,10 +34,7 @@ protected:
         if (c == u'-' && field_->text().isEmpty())
             return false;
         if ((c == u',' || c == u'.') && !field_->text().contains(u',')) {
-            field_->insert(QStringLiteral(","));
-            // An insert made here is not an edit of the user's as far as the field knows: the
-            // regrouping listens to edits, so tell it.
-            emit field_->textEdited(field_->text());
+            field_->insert(QStringLiteral(",")); // an edit like any other: regrouped
             return true;
         }
         QApplication::beep();
