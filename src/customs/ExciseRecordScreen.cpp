@@ -4,11 +4,15 @@
 #include "kit/EntryKit.h"
 #include "platform/Prompt.h"
 #include "store/Context.h"
+#include "store/Dates.h"
 #include "store/IoError.h"
 #include "store/Paths.h"
 #include "store/Registers.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
@@ -56,12 +60,33 @@ ExciseRecordScreen::ExciseRecordScreen(store::Context& ctx, std::string_view kin
 
     exits_ = new kit::FieldExits(this);
     exits_->on(LMOSTO, [this](QWidget*) { LMOSTOExit(); });
+    exits_->on(CODPAE, [this](QWidget*) { CODPAEExit(); });
     connect(qApp, &QApplication::focusChanged, this, &ExciseRecordScreen::focusMoved);
     connect(BCONF, &QPushButton::clicked, this, &ExciseRecordScreen::BCONFClick);
     connect(BABBANDONA, &QPushButton::clicked, this, &ExciseRecordScreen::BABBANDONAClick);
 }
 
 ExciseRecordScreen::~ExciseRecordScreen() = default;
+
+void ExciseRecordScreen::finishLayout(QGridLayout* form, std::initializer_list<QWidget*> order)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BCONF);
+    buttons->addWidget(BABBANDONA);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setMinimumWidth(640);
+    QWidget* before = nullptr;
+    for (QWidget* w : order) {
+        if (before)
+            setTabOrder(before, w);
+        before = w;
+    }
+    setTabOrder(before, BCONF);
+    setTabOrder(BCONF, BABBANDONA);
+}
 
 void ExciseRecordScreen::showEvent(QShowEvent* event)
 {
@@ -79,9 +104,11 @@ void ExciseRecordScreen::showEvent(QShowEvent* event)
     exits_->suspend(false);
 }
 
-void ExciseRecordScreen::beginShow()
+void ExciseRecordScreen::beginShow(const Captions& captions)
 {
     mode_ = ctx_.ModeLetter;
+    setWindowTitle(QString::fromUtf8(newRecord() ? captions.insert : modification() ? captions.modify : captions.cancel));
+    ctx_.ChosenYear = store::YearText(ctx_.today());
     closing_ = false;
     refusedOnEntry_ = false;
     checkedOnEntry_ = false;
@@ -89,6 +116,21 @@ void ExciseRecordScreen::beginShow()
     untouched_->set();
     LMOSTO->setReadOnly(false);
     CODPAE->setReadOnly(false);
+}
+
+store::MovementRecord ExciseRecordScreen::showCorrected()
+{
+    store::MovementRecord chosen = ctx_.MovChosen;
+    store::TrimMovement(chosen);
+    // The period's name shows the year of the record being corrected.
+    ctx_.ChosenYear = chosen.LMOSTO.toQString();
+    LMOSTO->setText(ctx_.ChosenYear);
+    CODPAE->setText(chosen.CODPAE.toQString());
+    ValidateExcisePeriod();
+    ANNOTA->setText(chosen.ANNOTA.toQString());
+    LMOSTO->setReadOnly(true);
+    CODPAE->setReadOnly(true);
+    return chosen;
 }
 
 bool ExciseRecordScreen::guarded(const std::function<bool()>& step)

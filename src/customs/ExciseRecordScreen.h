@@ -5,9 +5,11 @@
 #include <QDialog>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -35,6 +37,7 @@ public:
     // kind is already sent is refused with a message; an unsent one is remembered (`existing`).
     bool ValidateExcisePeriod();
     bool LMOSTOExit();
+    virtual bool CODPAEExit() = 0;
     // Runs the checks of the confirm button; false when the focus went to a faulty field.
     bool BCONFEnter();
     void BCONFClick();
@@ -55,6 +58,8 @@ protected:
 
     void showEvent(QShowEvent* event) override;
 
+    // Lays the screen out: its fields, then the buttons; the focus follows `order`.
+    void finishLayout(QGridLayout* form, std::initializer_list<QWidget*> order);
     // Sets the screen up for `ModeLetter`; called each time the screen is shown.
     virtual void FormShow() = 0;
     // The screen's own checks when the confirm button is entered, filling `MovEdit`.
@@ -66,8 +71,17 @@ protected:
     // After a saved record, once the screen has closed.
     virtual void saved() {}
 
-    // The start of every showing: the mode, untouched, year and period editable again.
-    void beginShow();
+    // The start of every showing: the mode and the caption that goes with it, untouched, year and
+    // period editable again, `ChosenYear` this year.
+    struct Captions {
+        const char* insert;
+        const char* cancel;
+        const char* modify;
+    };
+    void beginShow(const Captions& captions);
+    // For a correction: the year, period and note of the record being corrected (`MovChosen`),
+    // with year and period read-only. Returns the record trimmed.
+    store::MovementRecord showCorrected();
     bool newRecord() const { return mode_ == QStringLiteral("I"); }
     bool modification() const { return mode_ == QStringLiteral("t"); }
     // A correction needs a note: without one the message is shown and the focus goes to the note.

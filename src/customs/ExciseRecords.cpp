@@ -20,9 +20,15 @@ namespace {
 
 constexpr int kDecemberSecondHalf = kSecondHalfOfDecember;
 
-// The records of a register of `year`, trimmed for comparison; the file is created empty when
-// missing.
-std::vector<store::MovementRecord> readRegister(const store::Context& ctx, QStringView year, QStringView extension)
+QByteArray encoded(const store::MovementRecord& r)
+{
+    const store::RecordBytes<store::MovementRecord> bytes = store::EncodeRecord(r);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+std::vector<store::MovementRecord> ReadYearRegister(const store::Context& ctx, QStringView year, QStringView extension)
 {
     const store::MovementFile file(store::RegisterPath(ctx.RegistersFolder, year, extension));
     file.createIfMissing();
@@ -32,19 +38,10 @@ std::vector<store::MovementRecord> readRegister(const store::Context& ctx, QStri
     return records;
 }
 
-// An insert record (normal or replacement) that no correction has cancelled.
-bool isLiveInsert(const store::MovementRecord& r, std::string_view kind)
+bool IsLiveInsert(const store::MovementRecord& r, std::string_view kind)
 {
     return r.RecKind == kind && r.FlowOp == "I" && r.CorrState != "C";
 }
-
-QByteArray encoded(const store::MovementRecord& r)
-{
-    const store::RecordBytes<store::MovementRecord> bytes = store::EncodeRecord(r);
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-} // namespace
 
 QString SummaryOpeningYear(const store::Context& ctx)
 {
@@ -68,8 +65,8 @@ QString SummaryOpeningYear(const store::Context& ctx)
 QString ProposedNextPeriod(const store::Context& ctx, QStringView year)
 {
     int last = 0;
-    for (const store::MovementRecord& r : readRegister(ctx, year, u"DER")) {
-        if (isLiveInsert(r, kSummaryKind))
+    for (const store::MovementRecord& r : ReadYearRegister(ctx, year, u"DER")) {
+        if (IsLiveInsert(r, kSummaryKind))
             last = PeriodCodeValue(r.CODPAE.toQString()).value_or(0);
     }
     int next = last + 1;
@@ -96,8 +93,8 @@ PeriodCheck CheckExcisePeriod(const store::Context& ctx, QStringView typed, QStr
     if (!newRecord)
         return check;
     const std::string period = PeriodCodeText(*code).toStdString();
-    for (const store::MovementRecord& r : readRegister(ctx, year, u"DER")) {
-        if (isLiveInsert(r, kind) && r.CODPAE == period) {
+    for (const store::MovementRecord& r : ReadYearRegister(ctx, year, u"DER")) {
+        if (IsLiveInsert(r, kind) && r.CODPAE == period) {
             check.existing = r;
             break;
         }
@@ -109,7 +106,7 @@ double SumPeriodExcise(const store::Context& ctx, QStringView year, int code)
 {
     const std::optional<PeriodDays> days = PeriodDaysInYear(code, year.toInt());
     double amount = 0;
-    const std::vector<store::MovementRecord> packaged = readRegister(ctx, year, u"CND");
+    const std::vector<store::MovementRecord> packaged = ReadYearRegister(ctx, year, u"CND");
     if (!days)
         return amount;
     for (const store::MovementRecord& r : packaged) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace store {
 class Context;
@@ -23,6 +24,14 @@ namespace customs {
 
 inline constexpr std::string_view kSummaryKind = "E";
 inline constexpr std::string_view kLatePaymentKind = "R";
+
+// The records of a register of a year (REGISTRI/<year>.<ext>), trimmed for comparison; the file
+// is created empty when missing. Throws store::IoError.
+std::vector<store::MovementRecord> ReadYearRegister(const store::Context& ctx, QStringView year, QStringView extension);
+
+// A record of `kind` that is an insert (a normal or replacement record) no correction has cancelled:
+// the one that stands for its period, sent or not.
+bool IsLiveInsert(const store::MovementRecord& record, std::string_view kind);
 
 // The reference years the two screens take.
 inline constexpr int kFirstSummaryYear = 2019;

@@ -9,11 +9,9 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace customs {
 
@@ -45,34 +43,16 @@ TFACCISE_DA::TFACCISE_DA(store::Context& ctx, QWidget* parent)
     form->addWidget(new QLabel(QStringLiteral("Note (max 250):"), this), 4, 0);
     form->addWidget(ANNOTA, 5, 0, 1, 2);
     form->addWidget(CINVIA, 6, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BCONF);
-    buttons->addWidget(BABBANDONA);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    setMinimumWidth(640);
-
-    QWidget* order[] = {LMOSTO, CODPAE, KIWATT, ANNOTA, CINVIA, BCONF, BABBANDONA};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
-
-    exits_->on(CODPAE, [this](QWidget*) { CODPAEExit(); });
+    finishLayout(form, {LMOSTO, CODPAE, KIWATT, ANNOTA, CINVIA});
 }
 
 void TFACCISE_DA::FormShow()
 {
-    beginShow();
+    beginShow({"Riepilogo accisa", "RETTIFICA: cancella riepilogo accisa inviato",
+               "RETTIFICA: modifica i dati del riepilogo accisa inviato"});
     KIWATT->setReadOnly(false);
-    if (mode_ == QStringLiteral("T"))
-        setWindowTitle(QStringLiteral("RETTIFICA: cancella riepilogo accisa inviato"));
-    else if (mode_ == QStringLiteral("t"))
-        setWindowTitle(QStringLiteral("RETTIFICA: modifica i dati del riepilogo accisa inviato"));
-    else
-        setWindowTitle(QStringLiteral("Riepilogo accisa"));
-
-    ctx_.ChosenYear = newRecord() ? SummaryOpeningYear(ctx_) : store::YearText(ctx_.today());
+    if (newRecord())
+        ctx_.ChosenYear = SummaryOpeningYear(ctx_);
     LMOSTO->setText(ctx_.ChosenYear);
     for (QLineEdit* f : {CODPAE, DCODPAE, KIWATT, ANNOTA})
         f->clear();
@@ -80,17 +60,8 @@ void TFACCISE_DA::FormShow()
     if (newRecord())
         return;
 
-    store::MovementRecord chosen = ctx_.MovChosen;
-    store::TrimMovement(chosen);
-    // The period's name shows the year of the record being corrected.
-    ctx_.ChosenYear = chosen.LMOSTO.toQString();
-    LMOSTO->setText(ctx_.ChosenYear);
-    CODPAE->setText(chosen.CODPAE.toQString());
-    ValidateExcisePeriod();
+    const store::MovementRecord chosen = showCorrected();
     KIWATT->setText(store::FormatItalianNumber(0, 2, chosen.KIWATT).trimmed());
-    ANNOTA->setText(chosen.ANNOTA.toQString());
-    LMOSTO->setReadOnly(true);
-    CODPAE->setReadOnly(true);
     if (!modification()) {
         KIWATT->setReadOnly(true);
         ANNOTA->setFocus();

@@ -17,7 +17,7 @@ public:
     explicit TFACCISE_DA(store::Context& ctx, QWidget* parent = nullptr);
 
     void FormShow() override;
-    bool CODPAEExit();
+    bool CODPAEExit() override;
 
     QLineEdit* KIWATT = nullptr;
     QCheckBox* CINVIA = nullptr;

@@ -8,11 +8,9 @@
 #include "store/Numbers.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace customs {
 
@@ -55,8 +53,9 @@ TFRAVVEDIM::TFRAVVEDIM(store::Context& ctx, QWidget* parent)
     DATPRE->setObjectName(QStringLiteral("DATPRE"));
     kit::MakeDateField(DATPRE);
     kit::MoveFocusOnEnter(DATPRE);
-    for (QLineEdit* f : {LITPRE, GRAPRE, RESPRE, LITRII, GRAREA, INIZIO, KIWATT, DATPRE})
+    for (QLineEdit* f : amounts())
         untouched_->watch(f);
+    untouched_->watch(DATPRE);
 
     const std::pair<const char*, QLineEdit*> rows[] = {
         {"Anno di riferimento", LMOSTO},
@@ -80,62 +79,42 @@ TFRAVVEDIM::TFRAVVEDIM(store::Context& ctx, QWidget* parent)
     }
     form->addWidget(new QLabel(QStringLiteral("Note (max 250):"), this), row++, 0);
     form->addWidget(ANNOTA, row, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BCONF);
-    buttons->addWidget(BABBANDONA);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    setMinimumWidth(640);
-
-    QWidget* order[] = {LMOSTO, CODPAE, LITPRE, GRAPRE, RESPRE, LITRII, GRAREA, INIZIO, KIWATT, DATPRE, ANNOTA,
-                        BCONF, BABBANDONA};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
-
-    exits_->on(CODPAE, [this](QWidget*) { CODPAEExit(); });
+    finishLayout(form, {LMOSTO, CODPAE, LITPRE, GRAPRE, RESPRE, LITRII, GRAREA, INIZIO, KIWATT, DATPRE, ANNOTA});
 }
 
 void TFRAVVEDIM::FormShow()
 {
-    beginShow();
-    const bool cancel = mode_ == QStringLiteral("T");
-    for (QLineEdit* f : {LITPRE, GRAPRE, RESPRE, LITRII, GRAREA, INIZIO, KIWATT, DATPRE})
+    beginShow({"Ravvedimento", "RETTIFICA: cancella ravvedimento inviato",
+               "RETTIFICA: modifica i dati del ravvedimento inviato"});
+    for (QLineEdit* f : amounts())
         f->setReadOnly(false);
-    if (cancel)
-        setWindowTitle(QStringLiteral("RETTIFICA: cancella ravvedimento inviato"));
-    else if (modification())
-        setWindowTitle(QStringLiteral("RETTIFICA: modifica i dati del ravvedimento inviato"));
-    else
-        setWindowTitle(QStringLiteral("Ravvedimento"));
-
-    ctx_.ChosenYear = store::YearText(ctx_.today());
+    DATPRE->setReadOnly(false);
     LMOSTO->setText(ctx_.ChosenYear);
-    for (QLineEdit* f : {CODPAE, DCODPAE, LITPRE, GRAPRE, RESPRE, LITRII, GRAREA, INIZIO, KIWATT, ANNOTA})
+    for (QLineEdit* f : {CODPAE, DCODPAE, ANNOTA})
+        f->clear();
+    for (QLineEdit* f : amounts())
         f->clear();
     DATPRE->setText(store::FormatItalianDate(ctx_.today()));
     LMOSTO->setFocus();
     if (newRecord())
         return;
 
-    store::MovementRecord chosen = ctx_.MovChosen;
-    store::TrimMovement(chosen);
-    ctx_.ChosenYear = chosen.LMOSTO.toQString();
-    LMOSTO->setText(ctx_.ChosenYear);
-    CODPAE->setText(chosen.CODPAE.toQString());
-    ValidateExcisePeriod();
+    const store::MovementRecord chosen = showCorrected();
     showAmounts(chosen);
     DATPRE->setText(store::FormatItalianDate(chosen.DATPRE));
-    LMOSTO->setReadOnly(true);
-    CODPAE->setReadOnly(true);
     if (modification()) {
         LITPRE->setFocus();
         return;
     }
-    for (QLineEdit* f : {LITPRE, GRAPRE, RESPRE, LITRII, GRAREA, INIZIO, KIWATT, DATPRE})
+    for (QLineEdit* f : amounts())
         f->setReadOnly(true);
+    DATPRE->setReadOnly(true);
     ANNOTA->setFocus();
+}
+
+std::array<QLineEdit*, 7> TFRAVVEDIM::amounts() const
+{
+    return {LITPRE, GRAPRE, RESPRE, LITRII, GRAREA, INIZIO, KIWATT};
 }
 
 void TFRAVVEDIM::showAmounts(const store::MovementRecord& r)

@@ -2,6 +2,8 @@
 
 #include "customs/ExciseRecordScreen.h"
 
+#include <array>
+
 namespace customs {
 
 // A late payment of a tax period (record R): the excise paid late, the penalty with its reduction,
@@ -15,7 +17,7 @@ public:
     explicit TFRAVVEDIM(store::Context& ctx, QWidget* parent = nullptr);
 
     void FormShow() override;
-    bool CODPAEExit();
+    bool CODPAEExit() override;
 
     QLineEdit* LITPRE = nullptr;
     QLineEdit* GRAPRE = nullptr;
@@ -30,6 +32,8 @@ protected:
     bool confirmChecks() override;
 
 private:
+    // The seven amount fields (the days late among them).
+    std::array<QLineEdit*, 7> amounts() const;
     void showAmounts(const store::MovementRecord& record);
 };
 
