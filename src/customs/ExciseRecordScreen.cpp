@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,6 +53,7 @@ ExciseRecordScreen::ExciseRecordScreen(store::Context& ctx, std::string_view kin
     DCODPAE->setObjectName(QStringLiteral("DCODPAE"));
     DCODPAE->setReadOnly(true);
     DCODPAE->setFocusPolicy(Qt::NoFocus);
+    DCODPAE->setMinimumWidth(220);
     ANNOTA = makeField(this, "ANNOTA", 250);
     BCONF = kit::MakeButton(this, "BCONF", "&CONFERMA");
     BABBANDONA = kit::MakeButton(this, "BABBANDONA", "&Abbandona");
@@ -68,8 +70,19 @@ ExciseRecordScreen::ExciseRecordScreen(store::Context& ctx, std::string_view kin
 
 ExciseRecordScreen::~ExciseRecordScreen() = default;
 
+QLabel* ExciseRecordScreen::periodLabel()
+{
+    auto* label = new QLabel(
+        QStringLiteral("Periodo di riferimento (01..11 gennaio..novembre, 21 e 22 1^ e 2^ quindicina dicembre)"), this);
+    label->setWordWrap(true);
+    return label;
+}
+
 void ExciseRecordScreen::finishLayout(QGridLayout* form, std::initializer_list<QWidget*> order)
 {
+    form->setColumnMinimumWidth(1, 150);
+    form->setColumnStretch(0, 3);
+    form->setColumnStretch(2, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BCONF);
@@ -77,7 +90,7 @@ void ExciseRecordScreen::finishLayout(QGridLayout* form, std::initializer_list<Q
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    setMinimumWidth(640);
+    setMinimumWidth(760);
     QWidget* before = nullptr;
     for (QWidget* w : order) {
         if (before)

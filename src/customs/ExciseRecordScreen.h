@@ -10,6 +10,7 @@
 #include <string_view>
 
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -58,6 +59,8 @@ protected:
 
     void showEvent(QShowEvent* event) override;
 
+    // The label of the period field.
+    QLabel* periodLabel();
     // Lays the screen out: its fields, then the buttons; the focus follows `order`.
     void finishLayout(QGridLayout* form, std::initializer_list<QWidget*> order);
     // Sets the screen up for `ModeLetter`; called each time the screen is shown.

@@ -32,17 +32,14 @@ TFACCISE_DA::TFACCISE_DA(store::Context& ctx, QWidget* parent)
     auto* form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("Anno di riferimento"), this), 0, 0);
     form->addWidget(LMOSTO, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("Periodo di riferimento (01..11 gennaio..novembre, 21 e 22 1^ e 2^ "
-                                              "quindicina dicembre)"),
-                               this),
-                    1, 0);
+    form->addWidget(periodLabel(), 1, 0);
     form->addWidget(CODPAE, 1, 1);
-    form->addWidget(DCODPAE, 2, 1);
-    form->addWidget(new QLabel(QStringLiteral("Accisa arrotondata come da art.35 c. 1 del T.U.A."), this), 3, 0);
-    form->addWidget(KIWATT, 3, 1);
-    form->addWidget(new QLabel(QStringLiteral("Note (max 250):"), this), 4, 0);
-    form->addWidget(ANNOTA, 5, 0, 1, 2);
-    form->addWidget(CINVIA, 6, 0, 1, 2);
+    form->addWidget(DCODPAE, 1, 2);
+    form->addWidget(new QLabel(QStringLiteral("Accisa arrotondata come da art.35 c. 1 del T.U.A."), this), 2, 0);
+    form->addWidget(KIWATT, 2, 1);
+    form->addWidget(new QLabel(QStringLiteral("Note (max 250):"), this), 3, 0);
+    form->addWidget(ANNOTA, 4, 0, 1, 3);
+    form->addWidget(CINVIA, 5, 0, 1, 3);
     finishLayout(form, {LMOSTO, CODPAE, KIWATT, ANNOTA, CINVIA});
 }
 

@@ -57,10 +57,13 @@ TFRAVVEDIM::TFRAVVEDIM(store::Context& ctx, QWidget* parent)
         untouched_->watch(f);
     untouched_->watch(DATPRE);
 
+    auto* form = new QGridLayout;
+    form->addWidget(new QLabel(QStringLiteral("Anno di riferimento"), this), 0, 0);
+    form->addWidget(LMOSTO, 0, 1);
+    form->addWidget(periodLabel(), 1, 0);
+    form->addWidget(CODPAE, 1, 1);
+    form->addWidget(DCODPAE, 1, 2);
     const std::pair<const char*, QLineEdit*> rows[] = {
-        {"Anno di riferimento", LMOSTO},
-        {"Periodo di riferimento (01..11 gennaio..novembre, 21 e 22 1^ e 2^ quindicina dicembre)", CODPAE},
-        {"", DCODPAE},
         {"Importo maggiori tributi dovuti", LITPRE},
         {"Sanzione minima", GRAPRE},
         {"Percentuale di riduzione", RESPRE},
@@ -70,15 +73,14 @@ TFRAVVEDIM::TFRAVVEDIM(store::Context& ctx, QWidget* parent)
         {"Importo interessi moratori dovuti", KIWATT},
         {"Data del versamento", DATPRE},
     };
-    auto* form = new QGridLayout;
-    int row = 0;
+    int row = 2;
     for (const auto& [label, field] : rows) {
         form->addWidget(new QLabel(QString::fromUtf8(label), this), row, 0);
         form->addWidget(field, row, 1);
         ++row;
     }
     form->addWidget(new QLabel(QStringLiteral("Note (max 250):"), this), row++, 0);
-    form->addWidget(ANNOTA, row, 0, 1, 2);
+    form->addWidget(ANNOTA, row, 0, 1, 3);
     finishLayout(form, {LMOSTO, CODPAE, LITPRE, GRAPRE, RESPRE, LITRII, GRAREA, INIZIO, KIWATT, DATPRE, ANNOTA});
 }
 
