@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -488,6 +489,41 @@ TEST(LatePaymentScreen, ClosingAMessageKeepsWhatWasTyped)
     EXPECT_EQ(r.LITPRE->text(), QStringLiteral("250"));
     EXPECT_EQ(r.ANNOTA->text(), QStringLiteral("SCRITTO"));
     EXPECT_EQ(r.CODPAE->text(), QStringLiteral("07"));
+}
+
+TEST(SummaryScreen, AClickOnConfirmThatARealMessageStopsSavesNothing)
+{
+    TestContext t;
+    platform::QtPrompt prompt(QStringLiteral("Quernaldo"));
+    store::Context ctx(prompt, t.clock);
+    ctx.RegistersFolder = t.ctx.RegistersFolder;
+    ctx.ModeLetter = QStringLiteral("I");
+    writeRegister(ctx, "2024", "DER", {excise(1, "05", "E", 2)});
+    TFACCISE_DA e(ctx);
+    e.show();
+    e.activateWindow();
+    QApplication::setActiveWindow(&e);
+    QApplication::processEvents();
+    fill(e.KIWATT, QStringLiteral("10"));
+    e.CODPAE->setText(QStringLiteral("05")); // set while the field exits were not looking
+
+    // A mouse press first takes the focus to the button (the window does that before it hands the
+    // press on), whose checks show the message; the click that follows is no confirmation.
+    BoxCloser closer;
+    e.BCONF->setFocus(Qt::MouseFocusReason);
+    const QPointF middle = QPointF(e.BCONF->rect().center());
+    QMouseEvent press(QEvent::MouseButtonPress, middle, e.BCONF->mapToGlobal(middle), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.BCONF, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, middle, e.BCONF->mapToGlobal(middle), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(e.BCONF, &release);
+    QApplication::processEvents();
+
+    EXPECT_EQ(closer.texts, QStringList{kAlreadySent});
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(e.focusWidget(), e.CODPAE);
+    EXPECT_EQ(readRegister(ctx, "2024", "DER").size(), 1u);
 }
 
 } // namespace
