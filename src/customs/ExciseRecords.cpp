@@ -18,8 +18,6 @@ namespace customs {
 
 namespace {
 
-constexpr int kDecemberSecondHalf = kSecondHalfOfDecember;
-
 QByteArray encoded(const store::MovementRecord& r)
 {
     const store::RecordBytes<store::MovementRecord> bytes = store::EncodeRecord(r);
@@ -56,7 +54,7 @@ QString SummaryOpeningYear(const store::Context& ctx)
         return thisYear;
     for (store::MovementRecord r : records) {
         store::TrimMovement(r);
-        if (PeriodCodeValue(r.CODPAE.toQString()) == kDecemberSecondHalf)
+        if (PeriodCodeValue(r.CODPAE.toQString()) == kSecondHalfOfDecember)
             return thisYear;
     }
     return lastYear;
@@ -72,8 +70,8 @@ QString ProposedNextPeriod(const store::Context& ctx, QStringView year)
     int next = last + 1;
     if (next == 12)
         next = kFirstHalfOfDecember;
-    else if (next > kDecemberSecondHalf)
-        next = kDecemberSecondHalf;
+    else if (next > kSecondHalfOfDecember)
+        next = kSecondHalfOfDecember;
     return PeriodCodeText(next);
 }
 
