@@ -1,9 +1,9 @@
 #include "app/MainMenu.h"
 
+#include "customs/ExciseRecords.h"
 #include "kit/Preconditions.h"
 #include "kit/SafeOpen.h"
 #include "kit/Screens.h"
-#include "store/SigningModule.h"
 #include "platform/Prompt.h"
 #include "store/Context.h"
 #include "store/Dates.h"
@@ -227,12 +227,6 @@ bool suspendedRegime(const Context& ctx)
 void openPlantProgram(MenuEnvironment& env, const QString& program)
 {
     kit::StartProgramFile(env.ctx, program); // a program that is not there fails silently
-}
-
-const char* flowScreen(const Context& ctx)
-{
-    return ctx.ApplCfg.INTERI[0] > 0 && SigningModulePresent(ctx) ? "TFCREAFIRMAINVIACHILKAT"
-                                                                   : "TFCREAFIRMAINVIAREGISTRO";
 }
 
 // ---- The menu -----------------------------------------------------------------------------
@@ -497,7 +491,7 @@ std::vector<MenuEntry> buildMenu()
     // Flussi telematici
     m.push_back(entry(kFlows, "&Crea, Firma ed Invia il Flusso di tributi", 0,
                       handler(year(), check,
-                              [](MenuEnvironment& env) { env.screens.show(QString::fromLatin1(flowScreen(env.ctx))); }),
+                              [](MenuEnvironment& env) { env.screens.show(customs::FlowScreenName(env.ctx)); }),
                       [](const MenuEnvironment& env) {
                           return env.screens.has(QStringLiteral("TFCREAFIRMAINVIAREGISTRO"))
                               && env.screens.has(QStringLiteral("TFCREAFIRMAINVIACHILKAT"));

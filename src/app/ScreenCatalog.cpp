@@ -26,6 +26,8 @@
 #include "customs/TFCANCELLA_FILE_FIRMA.h"
 #include "customs/TFCANCFLUSSO.h"
 #include "customs/TFSEGNA_INVIATO.h"
+#include "customs/TFACCISE_DA.h"
+#include "customs/TFRAVVEDIM.h"
 
 namespace app {
 
@@ -68,6 +70,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFCANCELLA_FILE_FIRMA"), make<customs::TFCANCELLA_FILE_FIRMA>(ctx));
     screens.add(QStringLiteral("TFCARSCAMP"), make<movements::TFCARSCAMP>(ctx));
     screens.add(QStringLiteral("TFSCEGLICARSCAMP"), make<movements::TFSCEGLICARSCAMP>(ctx));
+    screens.add(QStringLiteral("TFACCISE_DA"), make<customs::TFACCISE_DA>(ctx));
+    screens.add(QStringLiteral("TFRAVVEDIM"), make<customs::TFRAVVEDIM>(ctx));
 }
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "customs/ExciseReminder.h"
 
+#include "customs/ExciseRecords.h"
 #include "customs/Periods.h"
 #include "platform/Clock.h"
 #include "platform/Prompt.h"
@@ -19,22 +20,10 @@ namespace customs {
 
 namespace {
 
-// The records of a register, trimmed for comparison; the file is created empty when missing.
-std::vector<store::MovementRecord> ReadRegister(const store::Context& ctx, int year, QStringView extension)
-{
-    const store::MovementFile file(store::RegisterPath(ctx.RegistersFolder, QString::number(year), extension));
-    file.createIfMissing();
-    std::vector<store::MovementRecord> records = file.readAll();
-    for (store::MovementRecord& record : records)
-        store::TrimMovement(record);
-    return records;
-}
-
 bool HasSummaryOfPeriod(const std::vector<store::MovementRecord>& excise, std::string_view period)
 {
     for (const store::MovementRecord& record : excise) {
-        if (record.RecKind == "E" && record.FlowOp == "I" && record.CorrState != "C"
-            && record.CODPAE == period)
+        if (IsLiveInsert(record, kSummaryKind) && record.CODPAE == period)
             return true;
     }
     return false;
@@ -43,7 +32,7 @@ bool HasSummaryOfPeriod(const std::vector<store::MovementRecord>& excise, std::s
 // A brew or sanitisation dated on or before `lastDay`; the time of day does not count.
 bool HasActivityUpTo(const store::Context& ctx, int year, double lastDay)
 {
-    for (const store::MovementRecord& record : ReadRegister(ctx, year, u"CTT")) {
+    for (const store::MovementRecord& record : ReadYearRegister(ctx, QString::number(year), u"CTT")) {
         if (std::floor(record.DATMOV) <= lastDay)
             return true;
     }
@@ -85,7 +74,7 @@ void RemindExciseSummary(store::Context& ctx)
     if (!end)
         return;
 
-    const std::vector<store::MovementRecord> excise = ReadRegister(ctx, year, u"DER");
+    const std::vector<store::MovementRecord> excise = ReadYearRegister(ctx, QString::number(year), u"DER");
     if (HasSummaryOfPeriod(excise, PeriodCodeText(period).toStdString()))
         return;
     // Until the first summary of a year is made, only a year with brews calls for one.
