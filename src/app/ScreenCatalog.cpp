@@ -21,6 +21,7 @@
 #include "movements/TFLAVAGGIO.h"
 #include "movements/TFPRODUZIONE.h"
 #include "prints/TFSTAREGCARSCA.h"
+#include "customs/TFVERIFICA_FLUSSO.h"
 
 namespace app {
 
@@ -58,6 +59,7 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFLAVAGGIO"), make<movements::TFLAVAGGIO>(ctx));
     screens.add(QStringLiteral("TFSTAREGCARSCA"), make<prints::TFSTAREGCARSCA>(ctx));
     screens.add(QStringLiteral("TFCONDIZIONAMENTO"), make<movements::TFCONDIZIONAMENTO>(ctx));
+    screens.add(QStringLiteral("TFVERIFICA_FLUSSO"), make<customs::TFVERIFICA_FLUSSO>(ctx));
 }
 
 } // namespace app
