@@ -160,7 +160,9 @@ TEST(FlowOutcome, TheParserReportsRegistrationsWarningsAndErrorsAndDecidesTheOut
 
 TEST(FlowOutcome, ASignedOutcomeIsUnwrappedAndReadLikePlainText)
 {
-    const QByteArray text = lines({"HEADER", kAccepted, " SRiga 3: segnalazione"});
+    // The registration line first and no line end after the last: read straight from the signed
+    // bytes, the wrapping would run into both lines.
+    const QByteArray text = kAccepted + "\r\n SRiga 3: segnalazione";
     for (const bool pem : {false, true}) {
         SCOPED_TRACE(pem ? "PEM" : "DER");
         const QByteArray p7m = signedP7m(text, pem);
