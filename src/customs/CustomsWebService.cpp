@@ -4,9 +4,9 @@
 #include "platform/Prompt.h"
 #include "store/Context.h"
 #include "store/FileIo.h"
+#include "store/InstallationSettings.h"
 #include "store/IoError.h"
 
-#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QXmlStreamReader>
@@ -26,14 +26,6 @@ const QString kConnectionError = QStringLiteral("Errore di connessione, verifica
 [[noreturn]] void fail(const QString& text)
 {
     throw CustomsCallError(text);
-}
-
-// A file of the installation settings named without a folder lies in DATI_GEN.
-QString dataFile(const store::Context& ctx, const QString& name)
-{
-    if (name.isEmpty() || QDir::isAbsolutePath(name))
-        return name;
-    return store::PathText(ctx.DataFolder / store::PathFromText(name));
 }
 
 // ---- Content-Type and MIME parts ----------------------------------------------------------------
@@ -175,7 +167,7 @@ CustomsBinding BindingFor(const store::Context& ctx)
         binding.userName = userName.trimmed();
         binding.password = ctx.CompanyData.CITTA2.toQString().trimmed();
     }
-    binding.caFile = dataFile(ctx, ctx.Installation.CaFile);
+    binding.caFile = store::InstallationFile(ctx.DataFolder, ctx.Installation.CaFile);
     binding.tempFolder = ctx.TempFolder;
     return binding;
 }
