@@ -318,3 +318,26 @@ TEST(FlowRecordList, TheRecordsOfOneFlowAreListedFromTwo)
     EXPECT_TRUE(ListFlowRecords(t.ctx, QStringLiteral("2024"), flowDay, 0, 0.1).isEmpty());
     EXPECT_TRUE(ListFlowRecords(t.ctx, QStringLiteral("2023"), flowDay, 3, 0.1).isEmpty()); // no register that year
 }
+
+TEST(FlowOutcome, ASignedFlowIsSentAndItsOutcomeFetchedFromTheSameService)
+{
+    const QByteArray outcome = lines({"ESITO DEL FILE ABCD1216.C03", kAccepted, " SRiga 3: importo arrotondato"});
+    CustomsFake fake({{Reply::returns(QStringLiteral("File ricevuto con successo"))}, {Reply::attachment(signedP7m(outcome, false))}});
+    SentFlow flow(fake);
+    std::filesystem::create_directories(flow.t.ctx.SignedFlowPath.parent_path());
+    testing_support::writeBytes(flow.t.ctx.SignedFlowPath, "signed flow");
+
+    ASSERT_TRUE(SendSignedFile(flow.t.ctx));
+    const FlowOutcome result = FetchOutcome(flow.t.ctx, std::chrono::milliseconds(0));
+
+    EXPECT_EQ(result.outcome, QStringLiteral("ESITO POSITIVO"));
+    EXPECT_EQ(result.details,
+              (accepted() + QStringList{QStringLiteral("ACCETTATO CON SEGNALAZIONI: Riga 3: importo arrotondato")}).join(u'\n'));
+    EXPECT_EQ(flow.t.prompt.messages(), QStringList{QStringLiteral("risposta del webservice: File ricevuto con successo")});
+    const auto received = fake.received();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].operation, QStringLiteral("put"));
+    EXPECT_EQ(received[0].params.value("fileMsg_Nome"), QStringLiteral("ABCD1216.C03.p7m"));
+    EXPECT_EQ(received[1].operation, QStringLiteral("get"));
+    EXPECT_EQ(received[1].params.value("fileName"), QStringLiteral("ABCD1216.J03.p7m"));
+}
