@@ -21,6 +21,8 @@
 #include "movements/TFLAVAGGIO.h"
 #include "movements/TFPRODUZIONE.h"
 #include "prints/TFSTAREGCARSCA.h"
+#include "customs/TFPEC_ACCISA.h"
+#include "customs/TFPREVENTIVA.h"
 
 namespace app {
 
@@ -58,6 +60,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFLAVAGGIO"), make<movements::TFLAVAGGIO>(ctx));
     screens.add(QStringLiteral("TFSTAREGCARSCA"), make<prints::TFSTAREGCARSCA>(ctx));
     screens.add(QStringLiteral("TFCONDIZIONAMENTO"), make<movements::TFCONDIZIONAMENTO>(ctx));
+    screens.add(QStringLiteral("TFPREVENTIVA"), make<customs::TFPREVENTIVA>(ctx));
+    screens.add(QStringLiteral("TFPEC_ACCISA"), make<customs::TFPEC_ACCISA>(ctx));
 }
 
 } // namespace app
