@@ -143,13 +143,13 @@ TEST(AdvanceSave, GoesBeforeTheFirstHigherYearlyNumber)
 {
     struct Case {
         int yearly;
-        std::vector<int> order;
+        std::vector<int> records; // record numbers in file order; the new one is 8
     };
     const Case cases[] = {
-        {5, {3, 4, 5, 6}},
-        {9, {3, 4, 6, 9}},
-        {1, {1, 3, 4, 6}},
-        {4, {3, 4, 4, 6}}, // after the one already there: equal numbers keep their order of saving
+        {5, {2, 7, 8, 1}},
+        {9, {2, 7, 1, 8}},
+        {1, {8, 2, 7, 1}},
+        {4, {2, 7, 8, 1}}, // after the one already there: equal numbers keep their order of saving
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.yearly);
@@ -161,7 +161,7 @@ TEST(AdvanceSave, GoesBeforeTheFirstHigherYearlyNumber)
         SaveAdvanceCommunication(t.ctx, false);
 
         const std::vector<MovementRecord> file = readRegister(t.ctx, "2025", "PRV");
-        EXPECT_EQ(yearlyNumbers(file), c.order);
+        EXPECT_EQ(recordNumbers(file), c.records);
         const auto saved = std::find_if(file.begin(), file.end(), [](const MovementRecord& r) { return r.ANNOTA == "NUOVA"; });
         ASSERT_NE(saved, file.end());
         EXPECT_EQ(saved->Number, 8); // above the highest record number

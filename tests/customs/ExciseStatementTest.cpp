@@ -39,7 +39,7 @@ struct March2025 {
         writeRegister(t.ctx, "2025", "CTT",
                       {brew(1, "28/02/2025", 500, 12), brew(2, "01/03/2025", 1000, 12.5),
                        movement(3, "05/03/2025", "S", [](MovementRecord& m) { m.LITRII = 300; }), // a sanitisation
-                       brew(4, "31/03/2025", 333, 13.333), brew(5, "01/04/2025", 700, 15)});
+                       brew(4, "31/03/2025", 333, 13.33333), brew(5, "01/04/2025", 700, 15)});
         writeRegister(t.ctx, "2025", "CND",
                       {packaged(1, "02/03/2025", "C", 660, 82.5, 247.5), packaged(2, "03/03/2025", "Z", 20, 2.5, 7.5),
                        packaged(3, "10/03/2025", "S", 300, 37.5, 112.5), packaged(4, "12/03/2025", "R", 10, 1.25, -2.5),
@@ -54,9 +54,10 @@ TEST(StatementSums, AddsThePeriodsMovementsByKind)
 {
     March2025 b;
     const StatementSums s = SumExciseStatement(b.t.ctx.RegistersFolder, day("01/03/2025"), day("31/03/2025"), true);
-    // 1000 l at 12,5 degrees give 125 hectolitre-degrees; 333 l at 13,333 give 44,39889.
+    // 1000 l at 12,5 degrees give 125 hectolitre-degrees; 333 l at 13,33333 give 44,3999889,
+    // kept as 44,39999.
     EXPECT_DOUBLE_EQ(s.wort.litres, 1333);
-    EXPECT_NEAR(s.wort.hectolitreDegrees, 125 + 44.39889, 1e-9);
+    EXPECT_NEAR(s.wort.hectolitreDegrees, 125 + 44.39999, 1e-9);
     EXPECT_DOUBLE_EQ(s.wort.excise, 0);
     EXPECT_DOUBLE_EQ(s.packaging.litres, 990);
     EXPECT_DOUBLE_EQ(s.packaging.hectolitreDegrees, 123.75);

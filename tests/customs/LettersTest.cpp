@@ -4,6 +4,7 @@
 #include "prints/FakeMeasurer.h"
 #include "prints/PdfTools.h"
 #include "prints/ReportFrame.h"
+#include "store/FileIo.h"
 #include "store/RecordFile.h"
 #include "support/Fixtures.h"
 #include "support/TestContext.h"
@@ -378,4 +379,27 @@ TEST(AdvanceLetterPdf, ReadsBackWithItsLinesOnAnA4Sheet)
     EXPECT_LT(flat.indexOf(QStringLiteral("Codice d'accisa")), flat.indexOf(QStringLiteral("OGGETTO")));
     EXPECT_LT(flat.indexOf(QStringLiteral("Grado plato")), flat.indexOf(QStringLiteral("Volume di mosto")));
     EXPECT_LT(flat.indexOf(QStringLiteral("Volume di mosto")), flat.indexOf(QStringLiteral("FIERA")));
+}
+
+TEST(LetterSignature, ComesFromTheScannedBitmapWhenThereIsOne)
+{
+    TestContext t;
+    EXPECT_TRUE(ReadSignature(t.ctx.DataFolder).isNull()) << "no FIRMA.BMP";
+    store::WriteFileAtomically(t.data("FIRMA.BMP"), QByteArray("non una bitmap"));
+    EXPECT_TRUE(ReadSignature(t.ctx.DataFolder).isNull()) << "unreadable";
+    ASSERT_TRUE(picture(120, 40).save(QString::fromStdString(t.data("FIRMA.BMP").string()), "BMP"));
+    EXPECT_EQ(ReadSignature(t.ctx.DataFolder).size(), QSize(120, 40));
+}
+
+TEST(LetterCompany, IsTheStoredRecordTrimmedWithoutThePassword)
+{
+    TestContext t;
+    EXPECT_TRUE(ReadLetterCompany(t.ctx.DataFolder).DENOM1.empty()) << "no company data yet";
+    UserRecord c = company();
+    PadUserRecord(c);
+    UserRecordFile(t.data("UTENTE.001")).writeAll({c});
+    const UserRecord read = ReadLetterCompany(t.ctx.DataFolder);
+    EXPECT_EQ(read.DENOM1, "BIRRIFICIO DEL PONTE SRL");
+    EXPECT_EQ(read.AddressExtra, "12/A");
+    EXPECT_TRUE(read.CITTA2.empty());
 }
