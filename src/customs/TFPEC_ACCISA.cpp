@@ -56,8 +56,8 @@ TFPEC_ACCISA::TFPEC_ACCISA(store::Context& ctx, QWidget* parent) : QDialog(paren
     form->addWidget(new QLabel(QStringLiteral("Alla data"), this), 0, 2);
     form->addWidget(ALLA, 0, 3);
     form->addWidget(new QLabel(QStringLiteral("Nota"), this), 1, 0);
-    form->addWidget(ANNOTA, 1, 1, 1, 3);
-    form->setColumnStretch(3, 1);
+    form->addWidget(ANNOTA, 1, 1, 1, 4);
+    form->setColumnStretch(4, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BCONF);

@@ -2,6 +2,7 @@
 
 #include "customs/AdvanceCommunications.h"
 #include "kit/EntryKit.h"
+#include "kit/PickList.h"
 #include "platform/Prompt.h"
 #include "platform/Screens.h"
 #include "store/Context.h"
@@ -301,16 +302,12 @@ bool TFPREVENTIVA::LITPREExit()
 void TFPREVENTIVA::BPRODAZClick()
 {
     untouched_->clear();
-    ctx_.TableName = store::kBeerTypesTable;
-    ctx_.screens().show(QStringLiteral("TFLISTVIEW"));
-    if (ctx_.ListChoice >= 0) {
-        try {
-            const bool found = store::FindTableRecord(
-                ctx_, ctx_.ListChoice, store::TablePath(ctx_.DataFolder, store::kBeerTypesTable, u"TAB"));
-            TBIRRA->setText(found ? ctx_.FoundTableRecord.ST1250[0].toQString().trimmed() : QString());
-        } catch (const store::IoError& error) {
-            ctx_.prompt().showMessage(error.text());
-        }
+    try {
+        // An entry no longer in the table empties the field.
+        if (const std::optional<QString> code = kit::PickTableCode(ctx_, store::kBeerTypesTable))
+            TBIRRA->setText(*code);
+    } catch (const store::IoError& error) {
+        ctx_.prompt().showMessage(error.text());
     }
     TBIRRA->setFocus();
 }

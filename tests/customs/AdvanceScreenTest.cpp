@@ -3,12 +3,12 @@
 #include "platform/QtPrompt.h"
 #include "store/Dates.h"
 #include "store/RecordFile.h"
+#include "customs/ScreenKeys.h"
 #include "support/Fixtures.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,20 +23,6 @@ using namespace store;
 using namespace testing_support;
 
 namespace {
-
-// Keys typed one by one into whatever has the focus; "\t" moves on as Tab does.
-void type(const QString& keys)
-{
-    for (const QChar c : keys) {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        const int key = c == u'\t' ? Qt::Key_Tab : c.toUpper().unicode();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c == u'\t' ? QString() : QString(c));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, c == u'\t' ? QString() : QString(c));
-        QApplication::sendEvent(target, &release);
-    }
-}
 
 MovementRecord advance(int number, const char* date, int yearly, const char* sent = "")
 {
@@ -72,10 +58,7 @@ struct Office {
     void open(QWidget* screenParent = nullptr)
     {
         screen = std::make_unique<TFPREVENTIVA>(t.ctx, screenParent);
-        screen->show();
-        screen->activateWindow();
-        QApplication::setActiveWindow(screen.get());
-        QApplication::processEvents();
+        showActive(screen.get());
     }
 
     void enter(QWidget* w) { w->setFocus(Qt::TabFocusReason); }
@@ -84,7 +67,7 @@ struct Office {
     {
         enter(field);
         field->selectAll();
-        type(text);
+        typeKeys(text);
     }
 
     void confirm()
@@ -279,14 +262,21 @@ TEST(AdvanceScreen, ANumberAlreadyInTheYearIsOnlyAWarning)
 TEST(AdvanceScreen, ThePickListFillsTheBeerType)
 {
     Office o;
+    int choice = 2;
     o.t.screens.actions[QStringLiteral("TFLISTVIEW")] = [&] {
         EXPECT_EQ(o.t.ctx.TableName, QStringLiteral("PRAZ"));
-        o.t.ctx.ListChoice = 2;
+        o.t.ctx.ListChoice = choice;
     };
     o.open();
     o.screen->BPRODAZ->click();
     EXPECT_EQ(o.screen->TBIRRA->text(), QStringLiteral("ROSSA"));
     EXPECT_EQ(QApplication::focusWidget(), o.screen->TBIRRA);
+    choice = -1; // left without a choice
+    o.screen->BPRODAZ->click();
+    EXPECT_EQ(o.screen->TBIRRA->text(), QStringLiteral("ROSSA"));
+    choice = 7; // an entry no longer in the table
+    o.screen->BPRODAZ->click();
+    EXPECT_EQ(o.screen->TBIRRA->text(), QString());
 
     // A beer type with no expected degrees: the letter leaves the Plato line out.
     o.typeCommunication();
@@ -337,10 +327,7 @@ TEST(AdvanceScreen, ARefusedTimeShowsItsMessageInAModalBox)
     ctx.RegistersFolder = o.t.ctx.RegistersFolder;
     ctx.TempFolder = o.t.ctx.TempFolder;
     TFPREVENTIVA screen(ctx);
-    screen.show();
-    screen.activateWindow();
-    QApplication::setActiveWindow(&screen);
-    QApplication::processEvents();
+    showActive(&screen);
 
     QStringList seen;
     QTimer closer;
@@ -359,7 +346,7 @@ TEST(AdvanceScreen, ARefusedTimeShowsItsMessageInAModalBox)
 
     screen.NUMDOC->setFocus(Qt::TabFocusReason);
     screen.NUMDOC->selectAll();
-    type(QStringLiteral("2400"));
+    typeKeys(QStringLiteral("2400"));
     screen.NUMCTT->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     closer.stop();

@@ -2,12 +2,12 @@
 #include "customs/TFPEC_ACCISA.h"
 #include "prints/PdfTools.h"
 #include "store/RecordFile.h"
+#include "customs/ScreenKeys.h"
 #include "support/Fixtures.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -21,18 +21,6 @@ using namespace store;
 using namespace testing_support;
 
 namespace {
-
-void type(const QString& keys)
-{
-    for (const QChar c : keys) {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &release);
-    }
-}
 
 // The brewery, under regime `regime`, with a March of brews, packaging, sales and a return.
 struct Statement {
@@ -66,17 +54,14 @@ struct Statement {
     void open()
     {
         screen = std::make_unique<TFPEC_ACCISA>(t.ctx);
-        screen->show();
-        screen->activateWindow();
-        QApplication::setActiveWindow(screen.get());
-        QApplication::processEvents();
+        showActive(screen.get());
     }
 
     void fill(QLineEdit* field, const QString& text)
     {
         field->setFocus(Qt::TabFocusReason);
         field->selectAll();
-        type(text);
+        typeKeys(text);
     }
 
     void confirm()
