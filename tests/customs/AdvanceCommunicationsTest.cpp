@@ -2,6 +2,7 @@
 #include "store/FileIo.h"
 #include "store/LockFile.h"
 #include "store/RecordFile.h"
+#include "customs/CustomsFixtures.h"
 #include "support/Fixtures.h"
 #include "support/TestContext.h"
 
@@ -12,19 +13,6 @@ using namespace store;
 using namespace testing_support;
 
 namespace {
-
-// A communication as the file holds it: its record number, production date, yearly number and
-// sending date ("" not sent).
-MovementRecord advance(int number, const char* date, int yearly, const char* sent = "")
-{
-    return movement(number, date, " ", [&](MovementRecord& m) {
-        m.NUMCTT = yearly;
-        m.TBIRRA = "BIONDA";
-        m.LITPRE = 1000;
-        if (*sent)
-            m.DATPRE = day(sent);
-    });
-}
 
 std::vector<int> yearlyNumbers(const std::vector<MovementRecord>& records)
 {
@@ -49,8 +37,8 @@ TEST(AdvanceNumber, ContinuesFromTheLastCommunicationNotAfterTheDate)
     TestContext t;
     // In file (number) order; a later date with a higher number and an earlier one after it.
     writeRegister(t.ctx, "2025", "PRV",
-                  {advance(1, "03/03/2025", 6, "02/03/2025"), advance(2, "20/03/2025", 9, "19/03/2025"),
-                   advance(3, "10/03/2025", 7, "09/03/2025"), advance(4, "25/03/2025", 10, "24/03/2025")});
+                  {advanceRecord(1, "03/03/2025", 6, "02/03/2025"), advanceRecord(2, "20/03/2025", 9, "19/03/2025"),
+                   advanceRecord(3, "10/03/2025", 7, "09/03/2025"), advanceRecord(4, "25/03/2025", 10, "24/03/2025")});
     struct Case {
         const char* date;
         int expected;
@@ -82,19 +70,19 @@ TEST(AdvanceNumber, AMissingYearProposesOneAndCreatesTheFile)
 TEST(AdvanceNumber, TellsWhenTheLastRecordOfTheFileIsUnsentWhateverItsDate)
 {
     TestContext t;
-    writeRegister(t.ctx, "2025", "PRV", {advance(1, "03/03/2025", 1), advance(2, "20/05/2025", 2, "19/05/2025"),
-                                         advance(3, "25/06/2025", 3)});
+    writeRegister(t.ctx, "2025", "PRV", {advanceRecord(1, "03/03/2025", 1), advanceRecord(2, "20/05/2025", 2, "19/05/2025"),
+                                         advanceRecord(3, "25/06/2025", 3)});
     // The unsent record lies after the date asked for, and an earlier unsent one does not count.
     EXPECT_TRUE(ProposeAdvanceNumber(t.ctx.RegistersFolder, day("04/03/2025")).lastUnsent);
 
-    writeRegister(t.ctx, "2025", "PRV", {advance(1, "03/03/2025", 1), advance(2, "20/05/2025", 2, "19/05/2025")});
+    writeRegister(t.ctx, "2025", "PRV", {advanceRecord(1, "03/03/2025", 1), advanceRecord(2, "20/05/2025", 2, "19/05/2025")});
     EXPECT_FALSE(ProposeAdvanceNumber(t.ctx.RegistersFolder, day("04/03/2025")).lastUnsent);
 }
 
 TEST(AdvanceNumber, InUseLooksAtTheYearOfTheDate)
 {
     TestContext t;
-    writeRegister(t.ctx, "2025", "PRV", {advance(1, "03/03/2025", 4)});
+    writeRegister(t.ctx, "2025", "PRV", {advanceRecord(1, "03/03/2025", 4)});
     EXPECT_TRUE(AdvanceNumberInUse(t.ctx.RegistersFolder, day("01/01/2025"), 4));
     EXPECT_FALSE(AdvanceNumberInUse(t.ctx.RegistersFolder, day("01/01/2025"), 5));
     EXPECT_FALSE(AdvanceNumberInUse(t.ctx.RegistersFolder, day("01/01/2024"), 4));
@@ -154,9 +142,9 @@ TEST(AdvanceSave, GoesBeforeTheFirstHigherYearlyNumber)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.yearly);
         TestContext t;
-        writeRegister(t.ctx, "2025", "PRV", {advance(2, "01/03/2025", 3), advance(7, "05/03/2025", 4),
-                                             advance(1, "10/03/2025", 6)});
-        t.ctx.MovEdit = advance(0, "20/03/2025", c.yearly);
+        writeRegister(t.ctx, "2025", "PRV", {advanceRecord(2, "01/03/2025", 3), advanceRecord(7, "05/03/2025", 4),
+                                             advanceRecord(1, "10/03/2025", 6)});
+        t.ctx.MovEdit = advanceRecord(0, "20/03/2025", c.yearly);
         t.ctx.MovEdit.ANNOTA = "NUOVA";
         SaveAdvanceCommunication(t.ctx, false);
 
@@ -174,7 +162,7 @@ TEST(AdvanceSave, GoesBeforeTheFirstHigherYearlyNumber)
 TEST(AdvanceSave, AFirstCommunicationCreatesTheYear)
 {
     TestContext t;
-    t.ctx.MovEdit = advance(0, "02/01/2027", 1);
+    t.ctx.MovEdit = advanceRecord(0, "02/01/2027", 1);
     SaveAdvanceCommunication(t.ctx, false);
     const std::vector<MovementRecord> file = readRegister(t.ctx, "2027", "PRV");
     ASSERT_EQ(file.size(), 1u);
@@ -184,8 +172,8 @@ TEST(AdvanceSave, AFirstCommunicationCreatesTheYear)
 TEST(AdvanceSave, AModificationReplacesTheChosenRecordAndKeepsItsSendingStamp)
 {
     TestContext t;
-    writeRegister(t.ctx, "2025", "PRV", {advance(1, "01/03/2025", 1, "28/02/2025"), advance(2, "05/03/2025", 2, "04/03/2025"),
-                                         advance(3, "10/03/2025", 3)});
+    writeRegister(t.ctx, "2025", "PRV", {advanceRecord(1, "01/03/2025", 1, "28/02/2025"), advanceRecord(2, "05/03/2025", 2, "04/03/2025"),
+                                         advanceRecord(3, "10/03/2025", 3)});
     t.ctx.MovChosen = readRegister(t.ctx, "2025", "PRV")[1];
     t.ctx.MovEdit = t.ctx.MovChosen;
     t.ctx.MovEdit.NUMCTT = 5;
@@ -202,8 +190,8 @@ TEST(AdvanceSave, AModificationReplacesTheChosenRecordAndKeepsItsSendingStamp)
 TEST(AdvanceSave, AModificationIntoAnotherYearMovesTheRecord)
 {
     TestContext t;
-    writeRegister(t.ctx, "2025", "PRV", {advance(1, "29/12/2025", 40), advance(2, "30/12/2025", 41)});
-    writeRegister(t.ctx, "2026", "PRV", {advance(1, "02/01/2026", 1)});
+    writeRegister(t.ctx, "2025", "PRV", {advanceRecord(1, "29/12/2025", 40), advanceRecord(2, "30/12/2025", 41)});
+    writeRegister(t.ctx, "2026", "PRV", {advanceRecord(1, "02/01/2026", 1)});
     t.ctx.MovChosen = readRegister(t.ctx, "2025", "PRV")[1];
     t.ctx.MovEdit = t.ctx.MovChosen;
     t.ctx.MovEdit.DATMOV = day("05/01/2026");
@@ -221,13 +209,13 @@ TEST(AdvanceSave, AModificationIntoAnotherYearMovesTheRecord)
 TEST(AdvanceSave, LeavesTheOtherRecordsByteForByte)
 {
     TestContext t;
-    writeRegister(t.ctx, "2025", "PRV", {advance(1, "01/03/2025", 1), advance(2, "05/03/2025", 3)});
+    writeRegister(t.ctx, "2025", "PRV", {advanceRecord(1, "01/03/2025", 1), advanceRecord(2, "05/03/2025", 3)});
     // A byte the record layout does not use, as an older program may have left it.
     QByteArray before = store::ReadFileBytes(t.registers("2025.PRV"));
     before[static_cast<qsizetype>(MovementRecord::size) + 12] = '\x7f';
     store::WriteFileAtomically(t.registers("2025.PRV"), before);
 
-    t.ctx.MovEdit = advance(0, "02/03/2025", 2);
+    t.ctx.MovEdit = advanceRecord(0, "02/03/2025", 2);
     SaveAdvanceCommunication(t.ctx, false);
     const QByteArray after = store::ReadFileBytes(t.registers("2025.PRV"));
     const qsizetype size = static_cast<qsizetype>(MovementRecord::size);
@@ -238,6 +226,6 @@ TEST(AdvanceSave, LeavesTheOtherRecordsByteForByte)
 
 TEST(AdvanceLetterFile, IsNamedByYearAndYearlyNumber)
 {
-    const MovementRecord m = advance(3, "10/03/2025", 12);
+    const MovementRecord m = advanceRecord(3, "10/03/2025", 12);
     EXPECT_EQ(AdvanceLetterPath("/prog", m), std::filesystem::path("/prog/PREVENTIVE/2025/12.PDF"));
 }

@@ -3,7 +3,7 @@
 #include "platform/QtPrompt.h"
 #include "store/Dates.h"
 #include "store/RecordFile.h"
-#include "customs/ScreenKeys.h"
+#include "customs/CustomsFixtures.h"
 #include "support/Fixtures.h"
 #include "support/TestContext.h"
 
@@ -24,20 +24,6 @@ using namespace testing_support;
 
 namespace {
 
-MovementRecord advance(int number, const char* date, int yearly, const char* sent = "")
-{
-    return movement(number, date, " ", [&](MovementRecord& m) {
-        m.NUMCTT = yearly;
-        m.NUMDOC = "06:00";
-        m.TBIRRA = "BIONDA";
-        m.LITPRE = 800;
-        if (*sent) {
-            m.DATPRE = day(sent);
-            m.LMOSTO = "09:15";
-        }
-    });
-}
-
 // The brewery on 9 March 2025 at 10:30, two beer types, the communications of March so far.
 struct Office {
     explicit Office(const QTime& time = QTime(10, 30))
@@ -51,8 +37,8 @@ struct Office {
         UserRecordFile(t.data("UTENTE.001")).writeAll({c});
         writeBeerTypes(t.ctx, {{1, "BIONDA", 75, 12, {}}, {2, "ROSSA", 70, 0, {}}});
         writeRegister(t.ctx, "2025", "PRV",
-                      {advance(1, "03/03/2025", 6, "02/03/2025"), advance(2, "05/03/2025", 7, "04/03/2025"),
-                       advance(3, "20/03/2025", 9, "08/03/2025")});
+                      {advanceRecord(1, "03/03/2025", 6, "02/03/2025"), advanceRecord(2, "05/03/2025", 7, "04/03/2025"),
+                       advanceRecord(3, "20/03/2025", 9, "08/03/2025")});
     }
 
     void open(QWidget* screenParent = nullptr)
@@ -139,8 +125,9 @@ TEST(AdvanceScreen, ANewCommunicationIsSavedWrittenAsALetterAndHandedToTheMail)
         EXPECT_EQ(exports, c.brewhousePlc ? 1 : 0);
 
         EXPECT_EQ(o.t.screens.shown.contains(QStringLiteral("TFINVIA_PEC")), c.sendByMail);
-        if (c.sendByMail)
+        if (c.sendByMail) {
             EXPECT_EQ(o.t.ctx.ModeLetter, QStringLiteral("P"));
+        }
         EXPECT_EQ(o.t.ctx.MovChosen.Number, 4);
         EXPECT_EQ(o.t.ctx.MovChosen.NUMCTT, 8);
         EXPECT_FALSE(o.screen->isVisible());
@@ -204,7 +191,7 @@ TEST(AdvanceScreen, EachRefusedFieldKeepsTheFocusAndSavesNothing)
 TEST(AdvanceScreen, TheLastUnsentWarningComesOncePerProposedDate)
 {
     Office o;
-    writeRegister(o.t.ctx, "2025", "PRV", {advance(1, "03/03/2025", 6, "02/03/2025"), advance(2, "05/03/2025", 7)});
+    writeRegister(o.t.ctx, "2025", "PRV", {advanceRecord(1, "03/03/2025", 6, "02/03/2025"), advanceRecord(2, "05/03/2025", 7)});
     o.open();
     EXPECT_EQ(o.t.prompt.messages(), QStringList{kLastAdvanceUnsent});
 

@@ -2,7 +2,7 @@
 #include "customs/TFPEC_ACCISA.h"
 #include "prints/PdfTools.h"
 #include "store/RecordFile.h"
-#include "customs/ScreenKeys.h"
+#include "customs/CustomsFixtures.h"
 #include "support/Fixtures.h"
 #include "support/TestContext.h"
 
@@ -151,8 +151,9 @@ TEST(StatementScreen, WritesThePdfPreviewsItAndHandsItToTheMail)
         EXPECT_DOUBLE_EQ(s.t.ctx.MovChosen.DATPRE, day("31/03/2025"));
         EXPECT_EQ(s.t.ctx.MovChosen.TBIRRA.toQString().trimmed(), QStringLiteral("IT00TVB00123X_01032025_31032025.pdf"));
         EXPECT_EQ(s.t.screens.shown.contains(QStringLiteral("TFINVIA_PEC")), c.sendByMail);
-        if (c.sendByMail)
+        if (c.sendByMail) {
             EXPECT_EQ(s.t.ctx.ModeLetter, QStringLiteral("A"));
+        }
         EXPECT_FALSE(s.screen->isVisible());
         EXPECT_TRUE(s.t.prompt.texts().isEmpty()) << s.t.prompt.texts().join(u'|').toStdString();
     }
