@@ -33,7 +33,8 @@ void DrawHeading(prints::ReportCanvas& canvas, const LetterGeometry& g, const Le
         canvas.textCentre(g.C, g.line(6 + i), block[i]);
     canvas.textLeft(g.at(4), g.line(17), frame.subject);
     canvas.setBold(false);
-    canvas.textLeft(g.at(6), g.line(22), frame.opening);
+    if (!frame.opening.isEmpty())
+        canvas.textLeft(g.at(6), g.line(22), frame.opening);
 }
 
 } // namespace
@@ -131,7 +132,7 @@ void DrawLetter(prints::ReportCanvas& canvas, const LetterFrame& frame, const Le
     double y = body(canvas, g) + 2 * g.LH;
 
     canvas.setFont(prints::kTimes, kLetterFontSize);
-    canvas.setBold(true);
+    canvas.setBold(frame.noteBold);
     for (const QString& line : WrapLines(canvas, NoteBox(), frame.note)) {
         y += g.LH;
         canvas.textLeft(g.at(4), y, line);

@@ -62,8 +62,9 @@ QStringList WrapLines(prints::ReportCanvas& canvas, const WrapBox& box, const QS
 struct LetterFrame {
     store::UserRecord company; // trimmed
     QString subject;           // line 17, bold
-    QString opening;           // line 22
+    QString opening;           // line 22; none when empty
     QString note;              // under the letter's own lines, wrapped by the note box
+    bool noteBold = true;
     QImage signature;          // none: no signature
 };
 

@@ -145,6 +145,22 @@ TEST(LetterFrame, CompanyBlockSubjectOpeningNoteAndSignature)
     EXPECT_NEAR(signature->y2 - signature->y, 20 * kW / 3, 1e-9);
 }
 
+TEST(LetterFrame, ALetterWithoutOpeningMayPrintItsNotePlain)
+{
+    LetterFrame frame;
+    frame.company = company();
+    frame.subject = QStringLiteral("OGGETTO: bilancio");
+    frame.note = QStringLiteral("CALDAIA A GAS");
+    frame.noteBold = false;
+    const ReportDocument d = letterOn(QPageSize::A4, [&](ReportCanvas& canvas) {
+        DrawLetter(canvas, frame, [](ReportCanvas&, const LetterGeometry& g) { return g.line(40); });
+    });
+    const ReportPage& page = d.pages[0];
+    for (const DrawOp* op : page.texts())
+        EXPECT_NE(op->y, line(22)) << op->text.toStdString();
+    expectText(page, QStringLiteral("CALDAIA A GAS"), 43, Align::Left, at(4), false);
+}
+
 TEST(LetterFrame, SignatureKeepsItsProportionsWithinTwentyLettersBySixLines)
 {
     LetterGeometry g;
