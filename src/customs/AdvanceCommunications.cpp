@@ -205,7 +205,8 @@ bool WriteAdvanceLetter(const store::Context& ctx, const store::MovementRecord& 
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     if (error)
-        throw store::IoError(QStringLiteral("Impossibile creare la cartella %1").arg(store::PathText(file.parent_path())));
+        throw store::IoError(QStringLiteral("Impossibile creare la cartella %1: %2")
+                                 .arg(store::PathText(file.parent_path()), QString::fromStdString(error.message())));
     const store::UserRecord company = ReadLetterCompany(ctx.DataFolder);
     const QImage signature = ReadSignature(ctx.DataFolder);
     bool drawn = false;
