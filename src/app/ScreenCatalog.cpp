@@ -29,6 +29,8 @@
 #include "customs/TFACCISE_DA.h"
 #include "customs/TFRAVVEDIM.h"
 #include "customs/TFVERIFICA_FLUSSO.h"
+#include "customs/TFPEC_ACCISA.h"
+#include "customs/TFPREVENTIVA.h"
 
 namespace app {
 
@@ -74,6 +76,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFACCISE_DA"), make<customs::TFACCISE_DA>(ctx));
     screens.add(QStringLiteral("TFRAVVEDIM"), make<customs::TFRAVVEDIM>(ctx));
     screens.add(QStringLiteral("TFVERIFICA_FLUSSO"), make<customs::TFVERIFICA_FLUSSO>(ctx));
+    screens.add(QStringLiteral("TFPREVENTIVA"), make<customs::TFPREVENTIVA>(ctx));
+    screens.add(QStringLiteral("TFPEC_ACCISA"), make<customs::TFPEC_ACCISA>(ctx));
 }
 
 } // namespace app

@@ -1,10 +1,13 @@
 #include "kit/PickList.h"
 
+#include "platform/Screens.h"
+#include "store/Context.h"
 #include "store/Dates.h"
 #include "store/IoError.h"
 #include "store/Numbers.h"
 #include "store/Paths.h"
 #include "store/RecordFile.h"
+#include "store/Tables.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -63,6 +66,17 @@ TableLayout layoutOf(const QString& table, const ConfigRecord& structure)
 }
 
 } // namespace
+
+std::optional<QString> PickTableCode(store::Context& ctx, const QString& tableName)
+{
+    ctx.TableName = tableName;
+    ctx.screens().show(QStringLiteral("TFLISTVIEW"));
+    if (ctx.ListChoice < 0)
+        return std::nullopt;
+    if (!store::FindTableRecord(ctx, ctx.ListChoice, store::TablePath(ctx.DataFolder, tableName, u"TAB")))
+        return QString();
+    return ctx.FoundTableRecord.ST1250[0].toQString().trimmed();
+}
 
 PickListFeed BuildPickListFeed(const std::filesystem::path& dataFolder, const QString& tableName)
 {

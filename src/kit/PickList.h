@@ -10,11 +10,22 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QPrinter;
 
+namespace store {
+class Context;
+}
+
 namespace kit {
+
+// Opens the pick list of the code table `tableName` over the current screen. When an entry is
+// chosen, gives its code (`ST1250`[0], trimmed), with the entry in `FoundTableRecord`, or an
+// empty text when the entry is no longer in the table; nothing when the list was left without a
+// choice. Throws store::IoError.
+std::optional<QString> PickTableCode(store::Context& ctx, const QString& tableName);
 
 // What the pick list shows of a code table: the window title and column titles of its structure
 // file, each column's minimum width in letters, and one row per entry in file order, standing for

@@ -1,6 +1,7 @@
 #include "movements/TFPRODUZIONE.h"
 
 #include "kit/EntryKit.h"
+#include "kit/PickList.h"
 #include "platform/Prompt.h"
 #include "platform/Screens.h"
 #include "store/Context.h"
@@ -926,15 +927,12 @@ void TFPRODUZIONE::BCONFClick()
 void TFPRODUZIONE::BTBIRRAClick()
 {
     untouched_->clear();
-    ctx_.TableName = store::kBeerTypesTable;
-    ctx_.screens().show(QStringLiteral("TFLISTVIEW"));
-    if (ctx_.ListChoice >= 0) {
-        try {
-            if (store::FindTableRecord(ctx_, ctx_.ListChoice, store::TablePath(ctx_.DataFolder, store::kBeerTypesTable, u"TAB")))
-                TBIRRA->setText(ctx_.FoundTableRecord.ST1250[0].toQString().trimmed());
-        } catch (const store::IoError& error) {
-            ctx_.prompt().showMessage(error.text());
-        }
+    try {
+        const std::optional<QString> code = kit::PickTableCode(ctx_, store::kBeerTypesTable);
+        if (code && !code->isEmpty())
+            TBIRRA->setText(*code);
+    } catch (const store::IoError& error) {
+        ctx_.prompt().showMessage(error.text());
     }
     TBIRRA->setFocus();
 }
