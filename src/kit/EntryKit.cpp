@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace kit {
 
@@ -197,6 +198,11 @@ void GroupThousandsWhileTyping(QLineEdit* field)
         field->setText(grouped);
         field->setCursorPosition(position);
     });
+}
+
+void AfterCellEdit(QObject* screen, std::function<void()> step)
+{
+    QTimer::singleShot(0, screen, std::move(step));
 }
 
 bool FilterQuantityKey(QKeyEvent* key, QWidget* target, const QString& cellText, int maxLength)

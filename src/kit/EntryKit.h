@@ -52,6 +52,11 @@ void GroupThousandsWhileTyping(QLineEdit* field);
 // are left alone. True when the key was taken care of here.
 bool FilterQuantityKey(QKeyEvent* key, QWidget* target, const QString& cellText, int maxLength);
 
+// A step that shows a message because the text of a grid cell changed runs once the key that
+// changed it has been handled: a modal message takes the focus from the cell editor, which the view
+// then closes and deletes, and that must never happen under the editor's own key press.
+void AfterCellEdit(QObject* screen, std::function<void()> step);
+
 // A "DD/MM/YYYY" date field with the blanks shown as "_".
 void MakeDateField(QLineEdit* field);
 // The text of a date field without its mask blanks ("  /  /    " reads as empty).

@@ -785,19 +785,31 @@ void TFPRODUZIONE::STGRIDSetEditText(int row, const QString& text, QLineEdit* ed
         return;
     MaterialLine& line = lines_[static_cast<std::size_t>(row)];
     const double quantity = store::ParseDecimalLoose(text, 5);
+    QString message;
     if (line.stock + kStockSlack >= quantity) {
         line.quantity = quantity;
         try {
             storeLines();
         } catch (const store::IoError& error) {
-            ctx_.prompt().showMessage(error.text());
+            message = error.text();
         }
     } else {
-        ctx_.prompt().showMessage(kAboveStock);
+        // The cell is blanked; the row keeps its previous quantity, which the cell shows again
+        // once the editor closes.
+        message = kAboveStock;
         if (editor)
             editor->clear();
     }
     STGRID->viewport()->update();
+    if (message.isEmpty())
+        return;
+    kit::AfterCellEdit(this, [this, row, message] {
+        ctx_.prompt().showMessage(message);
+        if (closing_ || !isVisible())
+            return;
+        STGRID->setFocus(Qt::OtherFocusReason);
+        STGRID->setCurrentCell(row, 2);
+    });
 }
 
 void TFPRODUZIONE::readFields()

@@ -3,6 +3,7 @@
 #include "store/Dates.h"
 #include "store/Numbers.h"
 #include "support/Fixtures.h"
+#include "support/RealMessageBoxes.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -200,8 +201,40 @@ TEST(BrewScreenUse, AQuantityAboveTheStockIsRefused)
     b.open();
     b.chooseBeer(QStringLiteral("BIONDA"));
     b.typeQuantity(1, QStringLiteral("6"));
+    QApplication::processEvents();
     EXPECT_EQ(b.t.prompt.messages(), QStringList{kAboveStock});
     EXPECT_DOUBLE_EQ(b.quantityInWorkFile(1), 2);
+}
+
+// The refusal is shown while the cell is being edited: with a real message box the cell editor
+// loses the focus (and is closed) while the message is up, and the brew being typed must survive.
+TEST(BrewScreenUse, AQuantityAboveTheStockInARealMessageBoxKeepsTheBrew)
+{
+    Brewery b;
+    b.open();
+    b.chooseBeer(QStringLiteral("BIONDA"));
+    RealMessageBoxes boxes(b.t.prompt);
+    b.enter(b.screen->STGRID);
+    b.screen->STGRID->setCurrentCell(1, 2);
+    b.screen->STGRID->edit(b.screen->STGRID->currentIndex());
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && b.screen->STGRID->isAncestorOf(editor));
+    EXPECT_FALSE(DestroyedDuring(editor, [] { type(QStringLiteral("6")); }));
+    RealMessageBoxes::settle();
+    EXPECT_EQ(boxes.closed(), 1);
+    EXPECT_EQ(b.t.prompt.messages(), QStringList{kAboveStock});
+    EXPECT_DOUBLE_EQ(b.quantityInWorkFile(1), 2);
+    EXPECT_EQ(b.screen->shownText(1, 2), QStringLiteral("2"));
+    EXPECT_EQ(QApplication::focusWidget(), b.screen->STGRID);
+    EXPECT_EQ(b.screen->STGRID->currentRow(), 1);
+
+    // The user goes on with the same cell and the next one.
+    b.typeQuantity(1, QStringLiteral("\b1\r"));
+    b.typeQuantity(0, QStringLiteral("\b40\r"));
+    RealMessageBoxes::settle();
+    EXPECT_EQ(boxes.closed(), 1);
+    EXPECT_DOUBLE_EQ(b.quantityInWorkFile(0), 40);
+    EXPECT_DOUBLE_EQ(b.quantityInWorkFile(1), 1);
 }
 
 TEST(BrewScreenUse, OtherRawMaterialsJoinTheGridWithTheirStock)
