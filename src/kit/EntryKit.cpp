@@ -279,7 +279,7 @@ bool UntouchedFlag::eventFilter(QObject* watched, QEvent* event)
         const bool erases = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
         const bool types = !key->text().isEmpty() && key->text().front() >= u' '
             && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (erases || types)
+        if (erases || types || isEnter(key))
             set_ = false;
     }
     return QObject::eventFilter(watched, event);

@@ -84,7 +84,7 @@ private:
 };
 
 // The checks-suspended ("untouched") flag of an entry screen: set when the screen is shown for a
-// new entry and while a save runs, cleared by any key typed in a watched field. While it is set,
+// new entry and while a save runs, cleared by any key typed in a watched field (Enter included). While it is set,
 // leaving a field checks nothing and entering the confirm button only sends the focus to the first
 // field (and clears the flag), so that a user who has typed nothing is never stopped by a check.
 class UntouchedFlag final : public QObject {
@@ -92,7 +92,7 @@ class UntouchedFlag final : public QObject {
 
 public:
     explicit UntouchedFlag(QObject* parent = nullptr) : QObject(parent) {}
-    // Keys that type or erase text in `field` (or in an editor inside it) clear the flag.
+    // Keys that type or erase text in `field` (or in an editor inside it), and Enter, clear the flag.
     void watch(QWidget* field);
     void set() { set_ = true; }
     void clear() { set_ = false; }

@@ -39,13 +39,13 @@ ConfigRecord rateEntry(int number, const char* from, double rate)
 }
 
 // Keys typed one by one into whatever has the focus, with the text a keyboard gives them;
-// "\b" is Backspace.
+// "\b" is Backspace, "\r" Enter.
 void type(const QString& keys)
 {
     for (const QChar c : keys) {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
-        const int key = c == u'\b' ? int(Qt::Key_Backspace) : int(c.toUpper().unicode());
+        const int key = c == u'\b' ? int(Qt::Key_Backspace) : c == u'\r' ? int(Qt::Key_Return) : int(c.toUpper().unicode());
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
         QApplication::sendEvent(target, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
@@ -311,18 +311,34 @@ void writePackaged(const TestContext& t)
 
 TEST(PackagingScreen, SaleOverTheContainersLeftWarnsAndSaves)
 {
-    Brewery b(2);
-    writePackaged(b.t);
-    b.open();
-    b.fill();
-    b.screen->FINALE->setText(QStringLiteral("130"));
-    b.confirm();
-    EXPECT_EQ(b.screen->lastCheckCode(), 0);
-    EXPECT_TRUE(b.t.prompt.messages().contains(QStringLiteral("ATTENZIONE AL NUMERO DEI CONTENITORI")));
-    const auto saved = readRegister(b.t.ctx, "2024", "CND");
-    ASSERT_EQ(saved.size(), 2u);
-    EXPECT_EQ(saved[1].TIPMOV.toQString(), QStringLiteral("S"));
-    EXPECT_EQ(saved[1].NUMCTT, 1);
+    const QString warning = QStringLiteral("ATTENZIONE AL NUMERO DEI CONTENITORI");
+    struct Case {
+        const char* containers;
+        bool warns;
+    } cases[] = {{"100", false}, {"120", false}, {"121", true}, {"130", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.containers);
+        Brewery b(2);
+        writePackaged(b.t);
+        b.t.screens.actions[QStringLiteral("TFSCEGLIMOVIMENTO")] = [&b] { b.t.ctx.ChosenRecordNo = 1; };
+        b.open();
+        b.screen->DATMOV->setText(QStringLiteral("10/03/2024"));
+        b.screen->NUMDOC->setText(QStringLiteral("7"));
+        b.enter(b.screen->LMOSTO); // the list opens and the 120 bottles of L1 are picked
+        ASSERT_EQ(b.screen->LMAXCONT->text(), QStringLiteral("max 120"));
+        b.typeInto(b.screen->FINALE, QString::fromLatin1(c.containers));
+        b.enter(b.screen->LITPRE);
+        EXPECT_EQ(b.messages().contains(warning), c.warns) << b.messages().join(u'|').toStdString();
+        b.t.prompt.clear();
+        b.confirm();
+        EXPECT_EQ(b.screen->lastCheckCode(), 0);
+        EXPECT_EQ(b.messages().contains(warning), c.warns) << b.messages().join(u'|').toStdString();
+        const auto saved = readRegister(b.t.ctx, "2024", "CND");
+        ASSERT_EQ(saved.size(), 2u);
+        EXPECT_EQ(saved[1].TIPMOV.toQString(), QStringLiteral("S"));
+        EXPECT_EQ(saved[1].FINALE, QString::fromLatin1(c.containers).toInt());
+        EXPECT_EQ(saved[1].NUMCTT, 1);
+    }
 }
 
 TEST(PackagingScreen, TransferStoresFlowExciseAndGuarantee)
@@ -434,7 +450,11 @@ TEST(PackagingScreen, FieldChecksFromTheKeyboard)
          [](TFCONDIZIONAMENTO& s) { return s.INIZIOGroup->button(0); }, "5"},
         // a Plato of 0 takes the lot's average
         {&TFCONDIZIONAMENTO::GRAREA, "0", "", [](TFCONDIZIONAMENTO& s) { return s.INIZIOGroup->button(0); }, "12,5"},
-        {&TFCONDIZIONAMENTO::FINALE, "0", "INDICA IL NUMERO DEI CONTENITORI", nullptr, nullptr},
+        {&TFCONDIZIONAMENTO::FINALE, "0", "INDICA IL NUMERO DEI CONTENITORI",
+         [](TFCONDIZIONAMENTO& s) { return s.FINALE; }, nullptr},
+        // the unit volume left with no containers yet sends the user back to them
+        {&TFCONDIZIONAMENTO::LITPRE, "0,33", "INDICA IL NUMERO DEI CONTENITORI",
+         [](TFCONDIZIONAMENTO& s) { return s.FINALE; }, nullptr},
         {&TFCONDIZIONAMENTO::LITPRE, "0", "INDICA IL VOLUME UNITARIO DEL CONTENITORE",
          [](TFCONDIZIONAMENTO& s) { return s.LITPRE; }, nullptr},
     };
@@ -485,6 +505,70 @@ TEST(PackagingScreen, AfterASaveNothingIsCheckedUntilAKeyIsTyped)
     b.enter(b.screen->ANNOTA);
     EXPECT_EQ(b.messages(), before + QStringList{QStringLiteral("valore MASSIMO: 99,99999")});
     EXPECT_EQ(QApplication::focusWidget(), b.screen->GRAREA);
+}
+
+TEST(PackagingScreen, ALotLeftWithEnterIsLookedUp)
+{
+    struct Case {
+        const char* lot;
+        bool listShown;
+        const char* beer;
+        const char* maxHlg;
+    } cases[] = {
+        {"L1", false, "BIONDA", "max 125"},
+        {"XX", true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lot);
+        Brewery b(1);
+        b.open();
+        b.screen->DATMOV->setText(QStringLiteral("10/03/2024"));
+        b.screen->NUMDOC->setText(QStringLiteral("7"));
+        b.typeInto(b.screen->LMOSTO, QString::fromLatin1(c.lot) + u'\r');
+        EXPECT_EQ(b.t.screens.shown.contains(QStringLiteral("TFSCEGLIMOVIMENTO")), c.listShown);
+        EXPECT_EQ(b.screen->TBIRRA->text(), QString::fromLatin1(c.beer));
+        EXPECT_EQ(b.screen->LMAXHLG->text(), QString::fromLatin1(c.maxHlg));
+        if (!c.listShown) {
+            // Enter passes over the list button and the fields that are only shown.
+            EXPECT_EQ(QApplication::focusWidget(), b.screen->GRAREA);
+            EXPECT_EQ(b.screen->GRAREA->text(), QStringLiteral("12,5"));
+        }
+    }
+}
+
+// A user who saved one packaging goes on with the keyboard alone: Enter through the date proposes
+// the next operation number, the lot shows what the save left of it, and the next one is saved.
+TEST(PackagingScreen, AfterASaveTheKeyboardAloneEntersTheNextPackaging)
+{
+    Brewery b(1, "A");
+    b.open();
+    b.fill();
+    b.confirm();
+    ASSERT_EQ(readRegister(b.t.ctx, "2024", "CND").size(), 1u);
+    ASSERT_EQ(QApplication::focusWidget(), b.screen->DATMOV);
+    b.t.prompt.clear();
+
+    type(QStringLiteral("\r"));
+    EXPECT_EQ(b.screen->NUMDOC->text(), QStringLiteral("8"));
+    EXPECT_EQ(QApplication::focusWidget(), b.screen->NUMDOC);
+    type(QStringLiteral("\rL1\r"));
+    EXPECT_EQ(b.screen->KILOGR->text(), QStringLiteral("5"));
+    EXPECT_EQ(b.screen->LMAXHLG->text(), QStringLiteral("max 120"));
+    ASSERT_EQ(QApplication::focusWidget(), b.screen->GRAREA);
+    type(QStringLiteral("\r"));
+    ASSERT_EQ(QApplication::focusWidget(), b.screen->INIZIOGroup->button(0));
+    b.screen->INIZIOGroup->button(0)->click();
+    ASSERT_EQ(QApplication::focusWidget(), b.screen->FINALE);
+    type(QStringLiteral("60\r"));
+    EXPECT_EQ(QApplication::focusWidget(), b.screen->LITPRE);
+    type(QStringLiteral("0,5\r"));
+    b.confirm();
+    EXPECT_EQ(b.screen->lastCheckCode(), 0) << b.messages().join(u'|').toStdString();
+    const auto saved = readRegister(b.t.ctx, "2024", "CND");
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].NUMDOC.toQString().trimmed(), QStringLiteral("8"));
+    EXPECT_EQ(saved[1].FINALE, 60);
+    EXPECT_TRUE(b.messages().isEmpty()) << b.messages().join(u'|').toStdString();
 }
 
 TEST(PackagingScreen, LotListFillsTheRowAndTheMaxima)
