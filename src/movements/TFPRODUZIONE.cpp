@@ -225,8 +225,8 @@ TFPRODUZIONE::TFPRODUZIONE(store::Context& ctx, QWidget* parent) : QDialog(paren
         title->setTextAlignment(Qt::AlignCenter);
         STGRID->setHorizontalHeaderItem(column, title);
     }
-    STGRID->setColumnWidth(0, 530);
-    STGRID->setColumnWidth(1, 105);
+    STGRID->setColumnWidth(0, 545);
+    STGRID->setColumnWidth(1, 90);
     STGRID->setColumnWidth(2, 105);
     STGRID->setMinimumWidth(545 + 90 + 105 + 24);
     STGRID->installEventFilter(this);
@@ -583,7 +583,7 @@ void TFPRODUZIONE::fillFromRecipe(const store::ConfigRecord& recipe)
         RESPRE->setText(numberText(recipe.REALI1[0]));
 }
 
-bool TFPRODUZIONE::checkFinal(bool message)
+bool TFPRODUZIONE::checkFinal(bool message, bool fillLitres)
 {
     const std::int32_t start = store::ParseIntLoose(INIZIO->text());
     const std::int32_t end = store::ParseIntLoose(FINALE->text());
@@ -593,7 +593,7 @@ bool TFPRODUZIONE::checkFinal(bool message)
         INIZIO->setFocus();
         return false;
     }
-    if (!ctx_.EnergyMeter)
+    if (fillLitres && !ctx_.EnergyMeter)
         LITRII->setText(numberText(static_cast<double>(end) - static_cast<double>(start)));
     return true;
 }
@@ -864,7 +864,7 @@ bool TFPRODUZIONE::confirmChecks()
         return false;
     if (!lookUpBeer(false))
         return false;
-    if (!checkFinal(true) || !LITRIIExit() || !GRAREAExit())
+    if (!checkFinal(true, false) || !LITRIIExit() || !GRAREAExit())
         return false;
     if (LMOSTO->text().trimmed().isEmpty()) {
         LMOSTO->setFocus();
@@ -1021,6 +1021,10 @@ void TFPRODUZIONE::BPREVENTIVAClick()
         if (p.RESPRE > 0)
             RESPRE->setText(numberText(p.RESPRE));
         DATMOV->setText(store::FormatItalianDate(p.DATMOV));
+        // The start reading is proposed for the brew's date now, so that leaving that date
+        // unchanged keeps the brew number the communication gives.
+        if (const std::optional<double> day = dateIn(DATMOV))
+            propose(*day);
         NUMDOC->setText(QString::number(p.NUMCTT));
         DATPRE->setFocus();
         exits_->suspend(false);
