@@ -101,6 +101,16 @@ void MoveFocusOnEnter(QWidget* field)
     });
 }
 
+void PressOnEnter(QPushButton* button)
+{
+    new KeyFilter(button, [button](QLineEdit*, QKeyEvent* key) {
+        if (!isEnter(key) || key->isAutoRepeat())
+            return false;
+        button->click();
+        return true;
+    });
+}
+
 void ForceCapitals(QLineEdit* field)
 {
     QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {

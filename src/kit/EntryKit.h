@@ -34,6 +34,10 @@ private:
 // Enter (Return or keypad Enter) in `field` moves the focus to the next field, as Tab does.
 void MoveFocusOnEnter(QWidget* field);
 
+// Enter on `button` while it has the focus presses it, also where the button is not the dialog's
+// default (so that Enter in a field never presses it).
+void PressOnEnter(QPushButton* button);
+
 // What is typed into `field` becomes capitals.
 void ForceCapitals(QLineEdit* field);
 
