@@ -4,11 +4,11 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages "${BUILD_PACKAGES[@]}"
-build_tree "$ROOT/build/run" -DBUILD_TESTING=OFF
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+build_tree QUERNALDO
 
 PROGRAM_FOLDER=${QUERNALDO_FOLDER:-$ROOT/data}
 mkdir -p "$PROGRAM_FOLDER"
-install -m 755 "$ROOT/build/run/bin/QUERNALDO" "$PROGRAM_FOLDER/QUERNALDO"
+install -m 755 "$BUILD_DIR/bin/QUERNALDO" "$PROGRAM_FOLDER/QUERNALDO"
 cd "$PROGRAM_FOLDER"
 exec "$PROGRAM_FOLDER/QUERNALDO"

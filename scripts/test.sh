@@ -3,7 +3,6 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales python3 openssl poppler-utils)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 # The brewery's PCs run an Italian locale (decimal comma); the number tests check that nothing
@@ -13,7 +12,7 @@ if ! locale -a 2>/dev/null | grep -qi '^it_IT\.utf-\?8$'; then
   grep -q '^it_IT.UTF-8 UTF-8' /etc/locale.gen || echo 'it_IT.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
   as_root locale-gen
 fi
-build_tree "$ROOT/build/test" -DBUILD_TESTING=ON
+build_tree
 
-cd "$ROOT/build/test"
+cd "$BUILD_DIR"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$JOBS" --timeout 600
