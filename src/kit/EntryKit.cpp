@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace kit {
@@ -82,6 +83,30 @@ void WaitCursor::restore()
         active_ = false;
         QApplication::restoreOverrideCursor();
     }
+}
+
+void FitOnScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame and caption the window system adds are known only once the window is shown.
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    window->resize(window->size().boundedTo(area.size() - frame).expandedTo(window->minimumSizeHint()));
+    QRect placed = window->frameGeometry();
+    if (placed.right() > area.right())
+        placed.moveRight(area.right());
+    if (placed.bottom() > area.bottom())
+        placed.moveBottom(area.bottom());
+    if (placed.left() < area.left())
+        placed.moveLeft(area.left());
+    if (placed.top() < area.top())
+        placed.moveTop(area.top());
+    const bool centred = !window->testAttribute(Qt::WA_Moved);
+    window->move(placed.topLeft());
+    if (centred)
+        window->setAttribute(Qt::WA_Moved, false); // centred again at the next showing
 }
 
 void MoveFocusOnEnter(QWidget* field)

@@ -31,6 +31,10 @@ private:
     bool active_ = true;
 };
 
+// A screen being shown fits the screen it opens on: no larger than its free area (as far as the
+// screen's minimum size allows) and moved inside it.
+void FitOnScreen(QWidget* window);
+
 // Enter (Return or keypad Enter) in `field` moves the focus to the next field, as Tab does.
 void MoveFocusOnEnter(QWidget* field);
 

@@ -133,6 +133,10 @@ TFCONDIZIONAMENTO::TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent) : QDi
     LITRII = field(this, "LITRII", 0, true);
     for (QLineEdit* decimal : {GRAREA, LITPRE})
         kit::AcceptDecimal(decimal);
+    // Figures need no more room than their digits: the screen stays within a 1366-pixel display.
+    const int figureWidth = fontMetrics().horizontalAdvance(QString(20, u'0'));
+    for (QLineEdit* figure : {DATMOV, GRAREA, FINALE, LITPRE, RESPRE, LITRII, MECUBI, KILOGR})
+        figure->setMaximumWidth(figureWidth);
     NUMCTT = new QGroupBox(QStringLiteral("Accisa"), this);
     NUMCTT->setObjectName(QStringLiteral("NUMCTT"));
     NUMCTTSospesa = new QRadioButton(QStringLiteral("Sospesa"), NUMCTT);
@@ -144,6 +148,8 @@ TFCONDIZIONAMENTO::TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent) : QDi
     exciseRow->addWidget(KIWATT);
     LRESA = label(this, "Resa percentuale %", "LRESA");
     RESA = field(this, "RESA", 0, true);
+    for (QLineEdit* figure : {KIWATT, RESA})
+        figure->setMaximumWidth(fontMetrics().horizontalAdvance(QString(20, u'0')));
     LANNOTA = label(this, "Note", "LANNOTA");
     ANNOTA = field(this, "ANNOTA", 250);
     BCONF = kit::MakeButton(this, "BCONF", "&CONFERMA");
@@ -257,8 +263,10 @@ LotBuildKind TFCONDIZIONAMENTO::kind() const
 void TFCONDIZIONAMENTO::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        kit::FitOnScreen(this);
         FormShow();
+    }
 }
 
 bool TFCONDIZIONAMENTO::event(QEvent* event)

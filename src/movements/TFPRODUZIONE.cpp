@@ -311,7 +311,7 @@ TFPRODUZIONE::TFPRODUZIONE(store::Context& ctx, QWidget* parent) : QDialog(paren
     layout->addWidget(STGRID, 1);
     layout->addLayout(energy);
     layout->addLayout(buttons);
-    resize(820, 800);
+    resize(820, 680); // fits a 1366 x 768 display with its caption and task bar
 
     QWidget* order[] = {DATPRE, DATMOV, NUMDOC, TBIRRA, LITPRE, GRAPRE, RESPRE, INIZIO, FINALE, LITRII, GRAREA,
                         LMOSTO, ANNOTA, STGRID, KIWATT, KILOGR, MECUBI, ELITRI, BCONF, BABBANDONA, BPREVENTIVA,
@@ -365,8 +365,10 @@ bool TFPRODUZIONE::modification() const
 void TFPRODUZIONE::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        kit::FitOnScreen(this);
         FormShow();
+    }
 }
 
 void TFPRODUZIONE::FormShow()
