@@ -4,6 +4,7 @@
 #include "store/Numbers.h"
 #include "store/Records.h"
 #include "support/Fixtures.h"
+#include "support/RealMessageBoxes.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace store;
 using namespace movements;
@@ -245,16 +247,26 @@ TEST(PackagingScreen, ModificationReplacesTheRecord)
     EXPECT_FALSE(b.screen->isVisible());
 }
 
+void writePackaged(const TestContext& t);
+
 TEST(PackagingScreen, NoRateInForceRefusesTheSave)
 {
-    Brewery b(1, "A", "01/01/2025");
-    b.open();
-    b.fill();
-    b.confirm();
-    EXPECT_TRUE(b.t.prompt.messages().contains(kNoRateInForce));
-    EXPECT_TRUE(readRegister(b.t.ctx, "2024", "CND").empty());
-    EXPECT_EQ(b.t.ctx.EntryConfirmed, 0);
-    EXPECT_TRUE(b.t.screens.shown.isEmpty());
+    // A packaging with the excise due, a return (always due) and an e-AD (whose guarantee needs
+    // the excise): none is saved without a rate in force at its date.
+    for (const int mode : {1, 3, 4}) {
+        SCOPED_TRACE(mode);
+        Brewery b(mode, "A", "01/01/2025");
+        if (mode != 1)
+            writePackaged(b.t);
+        const std::size_t before = readRegister(b.t.ctx, "2024", "CND").size();
+        b.open();
+        b.fill();
+        b.confirm();
+        EXPECT_TRUE(b.t.prompt.messages().contains(kNoRateInForce)) << b.messages().join(u'|').toStdString();
+        EXPECT_EQ(readRegister(b.t.ctx, "2024", "CND").size(), before);
+        EXPECT_EQ(b.t.ctx.EntryConfirmed, 0);
+        EXPECT_TRUE(b.t.screens.shown.isEmpty());
+    }
 }
 
 MovementRecord importedRow(const char* lot)
@@ -477,6 +489,30 @@ TEST(PackagingScreen, FieldChecksFromTheKeyboard)
             EXPECT_EQ(field->text(), QString::fromLatin1(c.textAfter)) << c.keys;
         }
     }
+}
+
+// The containers refused when the field is left, with a real message box: once it is closed the
+// user is back on the containers.
+TEST(PackagingScreen, NoContainersInARealMessageBoxGivesTheFocusBack)
+{
+    Brewery b(1);
+    b.open();
+    b.screen->DATMOV->setText(QStringLiteral("10/03/2024"));
+    b.typeInto(b.screen->LMOSTO, QStringLiteral("L1\r"));
+    ASSERT_EQ(b.screen->TBIRRA->text(), QStringLiteral("BIONDA"));
+    type(QStringLiteral("\r")); // the lot's degrees taken
+    b.screen->INIZIOGroup->button(0)->click();
+    ASSERT_EQ(QApplication::focusWidget(), b.screen->FINALE);
+    RealMessageBoxes boxes(b.t.prompt);
+    type(QStringLiteral("0\r"));
+    RealMessageBoxes::settle();
+    EXPECT_EQ(boxes.closed(), 1);
+    EXPECT_EQ(b.messages(), QStringList{QStringLiteral("INDICA IL NUMERO DEI CONTENITORI")});
+    EXPECT_EQ(QApplication::focusWidget(), b.screen->FINALE);
+    type(QStringLiteral("\b12\r"));
+    RealMessageBoxes::settle();
+    EXPECT_EQ(boxes.closed(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), b.screen->LITPRE);
 }
 
 TEST(PackagingScreen, AfterASaveNothingIsCheckedUntilAKeyIsTyped)
@@ -723,6 +759,93 @@ TEST(PackagingScreen, ReturnStoresANegativeExcise)
     EXPECT_DOUBLE_EQ(r.GRAPRE, 2.99);
     EXPECT_NEAR(r.KIWATT, -14.95, 1e-9);
     EXPECT_FALSE(b.messages().contains(QStringLiteral("ATTENZIONE AGLI ETTOGRADI MOVIMENTATI")));
+}
+
+// A product packaged and sold in an earlier year comes back in this one: the return build reads
+// every year's register.
+TEST(PackagingScreen, AReturnOfAProductOfAnEarlierYear)
+{
+    Brewery b(3);
+    writeRegister(b.t.ctx, "2023", "CND",
+                  {movement(1, "05/10/2023", "C", [](MovementRecord& m) {
+                       m.LMOSTO = "OLD";
+                       m.TBIRRA = "ROSSA";
+                       m.GRAREA = 14;
+                       m.FINALE = 50;
+                       m.LITPRE = 0.5;
+                       m.LITRII = 3.5;
+                   }),
+                   movement(2, "06/10/2023", "S", [](MovementRecord& m) {
+                       m.LMOSTO = "OLD";
+                       m.TBIRRA = "ROSSA";
+                       m.GRAREA = 14;
+                       m.FINALE = 50;
+                       m.LITPRE = 0.5;
+                       m.LITRII = 3.5;
+                   })});
+    b.t.screens.actions[QStringLiteral("TFSCEGLIMOVIMENTO")] = [&b] { b.t.ctx.ChosenRecordNo = 1; };
+    b.open();
+    b.screen->DATMOV->setText(QStringLiteral("10/03/2024"));
+    b.screen->NUMDOC->setText(QStringLiteral("R1"));
+    b.enter(b.screen->LMOSTO);
+    ASSERT_EQ(b.screen->LMOSTO->text(), QStringLiteral("OLD"));
+    EXPECT_EQ(b.screen->TBIRRA->text(), QStringLiteral("ROSSA"));
+    b.screen->FINALE->setText(QStringLiteral("10"));
+    b.confirm();
+    EXPECT_EQ(b.screen->lastCheckCode(), 0) << b.messages().join(u'|').toStdString();
+    const auto saved = readRegister(b.t.ctx, "2024", "CND");
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].TIPMOV.toQString(), QStringLiteral("R"));
+    EXPECT_EQ(saved[0].LMOSTO.toQString().trimmed(), QStringLiteral("OLD"));
+    EXPECT_DOUBLE_EQ(saved[0].LITRII, 0.7); // 5 litres at 14 degrees
+    EXPECT_NEAR(saved[0].KIWATT, -2.09, 1e-9);
+}
+
+// A sale or an e-AD chosen for modification shows, until a lot is picked again, its own figures as
+// the "max"; the movement modified does not count against its own lot, so selling all that is left
+// plus what the movement itself took warns of nothing.
+TEST(PackagingScreen, ModifyingASaleOrAnEadCountsItsOwnContainersAsLeft)
+{
+    for (const int mode : {2, 4}) {
+        SCOPED_TRACE(mode);
+        Brewery b(mode);
+        writePackaged(b.t); // 120 bottles of L1
+        const char* letter = mode == 2 ? "S" : "E";
+        std::vector<MovementRecord> cnd = readRegister(b.t.ctx, "2024", "CND");
+        cnd.push_back(movement(2, "08/03/2024", letter, [](MovementRecord& m) {
+            m.LMOSTO = "L1";
+            m.NUMDOC = "V1";
+            m.TBIRRA = "BIONDA";
+            m.GRAREA = 12.5;
+            m.INIZIO = 0;
+            m.FINALE = 100;
+            m.LITPRE = 0.33;
+            m.RESPRE = 33;
+            m.LITRII = 4.125;
+        }));
+        writeRegister(b.t.ctx, "2024", "CND", cnd);
+        b.t.ctx.EditExisting = true;
+        b.t.ctx.MovChosen = readRegister(b.t.ctx, "2024", "CND")[1];
+        b.open();
+        EXPECT_EQ(b.screen->FINALE->text(), QStringLiteral("100"));
+        EXPECT_EQ(b.screen->LMAXCONT->text(), QStringLiteral("max 100"));
+        // The lot picked again: all 120 bottles are there for this movement.
+        b.t.screens.actions[QStringLiteral("TFSCEGLIMOVIMENTO")] = [&b] { b.t.ctx.ChosenRecordNo = 1; };
+        b.screen->BLMOSTO->click();
+        EXPECT_EQ(b.screen->LMAXCONT->text(), QStringLiteral("max 120"));
+        b.typeInto(b.screen->FINALE, QStringLiteral("120"));
+        b.enter(b.screen->LITPRE);
+        b.enter(b.screen->ANNOTA);
+        b.confirm();
+        EXPECT_EQ(b.screen->lastCheckCode(), 0) << b.messages().join(u'|').toStdString();
+        EXPECT_FALSE(b.messages().contains(QStringLiteral("ATTENZIONE AL NUMERO DEI CONTENITORI")));
+        EXPECT_FALSE(b.messages().contains(QStringLiteral("ATTENZIONE AGLI ETTOGRADI MOVIMENTATI")));
+        const auto saved = readRegister(b.t.ctx, "2024", "CND");
+        ASSERT_EQ(saved.size(), 2u);
+        EXPECT_EQ(saved[1].TIPMOV.toQString(), QString::fromLatin1(letter));
+        EXPECT_EQ(saved[1].FINALE, 120);
+        EXPECT_FALSE(b.screen->isVisible());
+    }
 }
 
 TEST(PackagingScreen, YieldOfTheLotShownWhilePackaging)
