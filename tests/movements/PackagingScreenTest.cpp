@@ -305,20 +305,27 @@ TEST(PackagingScreen, ImportedRowSavedClosesTheScreen)
     EXPECT_FALSE(b.screen->isVisible());
 }
 
+// A movement of bottles of 0,33 l of L1 at 12,5 degrees.
+MovementRecord bottlesOfL1(int number, const char* date, const char* type, const char* operation, int bottles,
+                           double litres, double hectolitreDegrees)
+{
+    return movement(number, date, type, [&](MovementRecord& m) {
+        m.LMOSTO = "L1";
+        m.NUMDOC = operation;
+        m.TBIRRA = "BIONDA";
+        m.GRAREA = 12.5;
+        m.INIZIO = 0;
+        m.FINALE = bottles;
+        m.LITPRE = 0.33;
+        m.RESPRE = litres;
+        m.LITRII = hectolitreDegrees;
+    });
+}
+
 // The packaging of 120 bottles of L1 in the packaged-product register, ready to be sold.
 void writePackaged(const TestContext& t)
 {
-    writeRegister(t.ctx, "2024", "CND", {movement(1, "05/03/2024", "C", [](MovementRecord& m) {
-                                             m.LMOSTO = "L1";
-                                             m.NUMDOC = "1";
-                                             m.TBIRRA = "BIONDA";
-                                             m.GRAREA = 12.5;
-                                             m.INIZIO = 0;
-                                             m.FINALE = 120;
-                                             m.LITPRE = 0.33;
-                                             m.RESPRE = 40;
-                                             m.LITRII = 5;
-                                         })});
+    writeRegister(t.ctx, "2024", "CND", {bottlesOfL1(1, "05/03/2024", "C", "1", 120, 40, 5)});
 }
 
 TEST(PackagingScreen, SaleOverTheContainersLeftWarnsAndSaves)
@@ -766,23 +773,18 @@ TEST(PackagingScreen, ReturnStoresANegativeExcise)
 TEST(PackagingScreen, AReturnOfAProductOfAnEarlierYear)
 {
     Brewery b(3);
-    writeRegister(b.t.ctx, "2023", "CND",
-                  {movement(1, "05/10/2023", "C", [](MovementRecord& m) {
-                       m.LMOSTO = "OLD";
-                       m.TBIRRA = "ROSSA";
-                       m.GRAREA = 14;
-                       m.FINALE = 50;
-                       m.LITPRE = 0.5;
-                       m.LITRII = 3.5;
-                   }),
-                   movement(2, "06/10/2023", "S", [](MovementRecord& m) {
-                       m.LMOSTO = "OLD";
-                       m.TBIRRA = "ROSSA";
-                       m.GRAREA = 14;
-                       m.FINALE = 50;
-                       m.LITPRE = 0.5;
-                       m.LITRII = 3.5;
-                   })});
+    // 50 bottles of 0,5 l at 14 degrees packaged and all sold.
+    const auto old = [](int number, const char* date, const char* type) {
+        return movement(number, date, type, [](MovementRecord& m) {
+            m.LMOSTO = "OLD";
+            m.TBIRRA = "ROSSA";
+            m.GRAREA = 14;
+            m.FINALE = 50;
+            m.LITPRE = 0.5;
+            m.LITRII = 3.5;
+        });
+    };
+    writeRegister(b.t.ctx, "2023", "CND", {old(1, "05/10/2023", "C"), old(2, "06/10/2023", "S")});
     b.t.screens.actions[QStringLiteral("TFSCEGLIMOVIMENTO")] = [&b] { b.t.ctx.ChosenRecordNo = 1; };
     b.open();
     b.screen->DATMOV->setText(QStringLiteral("10/03/2024"));
@@ -812,17 +814,7 @@ TEST(PackagingScreen, ModifyingASaleOrAnEadCountsItsOwnContainersAsLeft)
         writePackaged(b.t); // 120 bottles of L1
         const char* letter = mode == 2 ? "S" : "E";
         std::vector<MovementRecord> cnd = readRegister(b.t.ctx, "2024", "CND");
-        cnd.push_back(movement(2, "08/03/2024", letter, [](MovementRecord& m) {
-            m.LMOSTO = "L1";
-            m.NUMDOC = "V1";
-            m.TBIRRA = "BIONDA";
-            m.GRAREA = 12.5;
-            m.INIZIO = 0;
-            m.FINALE = 100;
-            m.LITPRE = 0.33;
-            m.RESPRE = 33;
-            m.LITRII = 4.125;
-        }));
+        cnd.push_back(bottlesOfL1(2, "08/03/2024", letter, "V1", 100, 33, 4.125));
         writeRegister(b.t.ctx, "2024", "CND", cnd);
         b.t.ctx.EditExisting = true;
         b.t.ctx.MovChosen = readRegister(b.t.ctx, "2024", "CND")[1];
