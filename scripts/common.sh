@@ -4,10 +4,19 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 4)
 
-# What the program needs to build and run.
-BUILD_PACKAGES=(cmake ninja-build g++ ccache qt6-base-dev libssl-dev libcurl4-openssl-dev fonts-liberation2)
+# What the program needs to build and run (qt6-translations-l10n: Qt's own dialogs in Italian).
+BUILD_PACKAGES=(cmake ninja-build g++ ccache qt6-base-dev qt6-translations-l10n libssl-dev libcurl4-openssl-dev
+  fonts-liberation2)
 # The signing module: smartcards through libp11 (its runtime library comes with it).
 BUILD_PACKAGES+=(pkg-config libp11-dev)
+# What the tests need besides; the one build tree below is configured with its tests, so run.sh
+# installs these too.
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales python3 openssl poppler-utils)
+# The signing tests: a SoftHSM2 token set up with its own tools and opensc's pkcs11-tool.
+TEST_PACKAGES+=(softhsm2 opensc libp11-kit-dev)
+
+# The one build tree run.sh and test.sh share: whichever runs second builds only what changed.
+BUILD_DIR="$ROOT/build/quernaldo"
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -29,10 +38,12 @@ ensure_packages() {
   fi
 }
 
-# build_tree DIR [cmake options...]: configures (once) and builds with all cores.
+# build_tree [targets...]: configures the shared tree (once) and builds the targets (all when none)
+# with all cores.
 build_tree() {
-  local dir=$1
-  shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$dir" -j"$JOBS"
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+  local targets=()
+  local t
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake --build "$BUILD_DIR" -j"$JOBS" "${targets[@]}"
 }

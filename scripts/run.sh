@@ -4,13 +4,13 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages "${BUILD_PACKAGES[@]}"
-build_tree "$ROOT/build/run" -DBUILD_TESTING=OFF
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+build_tree QUERNALDO signing_module
 
 PROGRAM_FOLDER=${QUERNALDO_FOLDER:-$ROOT/data}
 mkdir -p "$PROGRAM_FOLDER"
-install -m 755 "$ROOT/build/run/bin/QUERNALDO" "$PROGRAM_FOLDER/QUERNALDO"
+install -m 755 "$BUILD_DIR/bin/QUERNALDO" "$PROGRAM_FOLDER/QUERNALDO"
 # Integrated signing is offered when its module lies next to the program.
-install -m 755 "$ROOT/build/run/bin/libquernaldo_firma.so" "$PROGRAM_FOLDER/libquernaldo_firma.so"
+install -m 755 "$BUILD_DIR/bin/libquernaldo_firma.so" "$PROGRAM_FOLDER/libquernaldo_firma.so"
 cd "$PROGRAM_FOLDER"
 exec "$PROGRAM_FOLDER/QUERNALDO"

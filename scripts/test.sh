@@ -3,9 +3,6 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales python3 openssl poppler-utils)
-# The signing tests: a SoftHSM2 token set up with its own tools and opensc's pkcs11-tool.
-TEST_PACKAGES+=(softhsm2 opensc libp11-kit-dev)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 # The brewery's PCs run an Italian locale (decimal comma); the number tests check that nothing
@@ -15,7 +12,7 @@ if ! locale -a 2>/dev/null | grep -qi '^it_IT\.utf-\?8$'; then
   grep -q '^it_IT.UTF-8 UTF-8' /etc/locale.gen || echo 'it_IT.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
   as_root locale-gen
 fi
-build_tree "$ROOT/build/test" -DBUILD_TESTING=ON
+build_tree
 
-cd "$ROOT/build/test"
+cd "$BUILD_DIR"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$JOBS" --timeout 600

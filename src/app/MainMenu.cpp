@@ -390,8 +390,7 @@ std::vector<MenuEntry> buildMenu()
     m.push_back(screenEntry(kPackaged, "Car&ico da RESI (accisa a credito)", 3, action(3, true), check,
                             "TFCONDIZIONAMENTO", Regime::EnabledOnlySuspended));
     m.push_back(entry(kPackaged, "&Modifica", 13, handler(editing("N"), check, chooseThen("CND", openPackagedMovement)),
-                      needs({"TFSCEGLIMOVIMENTO", "TFCONDIZIONAMENTO", "TFSCARTO", "TFCAUZIONE", "TFNOTARICEVIMENTO",
-                             "TFTRAVASI"})));
+                      needs({"TFSCEGLIMOVIMENTO", "TFCONDIZIONAMENTO"})));
     m.push_back(entry(kPackaged, "Ca&ncella", 8, deletion("N"), needs({"TFCANCMOVIM"})));
     m.push_back(screenEntry(kPackaged, "Ricalcola l'accisa secondo l'ali&quota in tabella", 0, {}, check,
                             "TFRICALCOLA_ACCISA"));

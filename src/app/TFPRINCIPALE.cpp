@@ -65,6 +65,10 @@ TFPRINCIPALE::TFPRINCIPALE(store::Context& ctx, Screens& screens, QString update
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
+    // A permanent part of the bar: the hints of the menu entries pass over it and leave it shown.
+    StatusFolder = new QLabel(StatusBar1);
+    StatusFolder->setObjectName(QStringLiteral("StatusFolder"));
+    StatusBar1->addWidget(StatusFolder, 1);
     buildMenu();
 }
 
@@ -136,7 +140,7 @@ void TFPRINCIPALE::RefreshStatusAndMenu()
         kit::EnsureCompanyFile(ctx_);
         kit::CheckPreconditions(ctx_);
     });
-    StatusBar1->showMessage(QDir::toNativeSeparators(store::PathText(ctx_.ProgramFolder)));
+    StatusFolder->setText(QDir::toNativeSeparators(store::PathText(ctx_.ProgramFolder)));
     applyRegime();
 }
 

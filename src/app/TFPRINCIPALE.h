@@ -41,6 +41,8 @@ public:
 
     QLabel* Image1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    // The program folder, kept in the status bar while menu hints come and go.
+    QLabel* StatusFolder = nullptr;
 
 private:
     class CountingScreens;

@@ -4,6 +4,7 @@
 #include "app/ScreenCatalog.h"
 #include "kit/Screens.h"
 #include "app/TFPRINCIPALE.h"
+#include "app/Translations.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/Printers.h"
@@ -46,7 +47,8 @@ int main(int argc, char** argv)
 {
     QuernaldoApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QUERNALDO"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quernaldo"));
+    // No display name: the window system would add it to every screen's caption.
+    app::InstallQtItalian(application);
 
     platform::QtPrompt prompt(QStringLiteral("Quernaldo"));
     application.prompt = &prompt;

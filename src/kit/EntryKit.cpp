@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 namespace kit {
 
@@ -83,6 +85,30 @@ void WaitCursor::restore()
     }
 }
 
+void FitOnScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame and caption the window system adds are known only once the window is shown.
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    window->resize(window->size().boundedTo(area.size() - frame).expandedTo(window->minimumSizeHint()));
+    QRect placed = window->frameGeometry();
+    if (placed.right() > area.right())
+        placed.moveRight(area.right());
+    if (placed.bottom() > area.bottom())
+        placed.moveBottom(area.bottom());
+    if (placed.left() < area.left())
+        placed.moveLeft(area.left());
+    if (placed.top() < area.top())
+        placed.moveTop(area.top());
+    const bool centred = !window->testAttribute(Qt::WA_Moved);
+    window->move(placed.topLeft());
+    if (centred)
+        window->setAttribute(Qt::WA_Moved, false); // centred again at the next showing
+}
+
 void MoveFocusOnEnter(QWidget* field)
 {
     new KeyFilter(field, [field](QLineEdit*, QKeyEvent* key) {
@@ -96,6 +122,16 @@ void MoveFocusOnEnter(QWidget* field)
                 break;
             }
         }
+        return true;
+    });
+}
+
+void PressOnEnter(QPushButton* button)
+{
+    new KeyFilter(button, [button](QLineEdit*, QKeyEvent* key) {
+        if (!isEnter(key) || key->isAutoRepeat())
+            return false;
+        button->click();
         return true;
     });
 }
@@ -199,6 +235,11 @@ void GroupThousandsWhileTyping(QLineEdit* field)
     });
 }
 
+void AfterCellEdit(QObject* screen, std::function<void()> step)
+{
+    QTimer::singleShot(0, screen, std::move(step));
+}
+
 bool FilterQuantityKey(QKeyEvent* key, QWidget* target, const QString& cellText, int maxLength)
 {
     if (isControlKey(key) || key->key() == Qt::Key_Delete || key->text().front() < u' ')
@@ -283,7 +324,7 @@ bool UntouchedFlag::eventFilter(QObject* watched, QEvent* event)
         const bool erases = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
         const bool types = !key->text().isEmpty() && key->text().front() >= u' '
             && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (erases || types)
+        if (erases || types || isEnter(key))
             set_ = false;
     }
     return QObject::eventFilter(watched, event);

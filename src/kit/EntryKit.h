@@ -31,8 +31,16 @@ private:
     bool active_ = true;
 };
 
+// A screen being shown fits the screen it opens on: no larger than its free area (as far as the
+// screen's minimum size allows) and moved inside it.
+void FitOnScreen(QWidget* window);
+
 // Enter (Return or keypad Enter) in `field` moves the focus to the next field, as Tab does.
 void MoveFocusOnEnter(QWidget* field);
+
+// Enter on `button` while it has the focus presses it, also where the button is not the dialog's
+// default (so that Enter in a field never presses it).
+void PressOnEnter(QPushButton* button);
 
 // What is typed into `field` becomes capitals.
 void ForceCapitals(QLineEdit* field);
@@ -51,6 +59,11 @@ void GroupThousandsWhileTyping(QLineEdit* field);
 // text is longer than `maxLength`. Keys that type nothing (Backspace, Delete, arrows, shortcuts)
 // are left alone. True when the key was taken care of here.
 bool FilterQuantityKey(QKeyEvent* key, QWidget* target, const QString& cellText, int maxLength);
+
+// A step that shows a message because the text of a grid cell changed runs once the key that
+// changed it has been handled: a modal message takes the focus from the cell editor, which the view
+// then closes and deletes, and that must never happen under the editor's own key press.
+void AfterCellEdit(QObject* screen, std::function<void()> step);
 
 // A "DD/MM/YYYY" date field with the blanks shown as "_".
 void MakeDateField(QLineEdit* field);
@@ -100,7 +113,7 @@ private:
 };
 
 // The checks-suspended ("untouched") flag of an entry screen: set when the screen is shown for a
-// new entry and while a save runs, cleared by any key typed in a watched field. While it is set,
+// new entry and while a save runs, cleared by any key typed in a watched field (Enter included). While it is set,
 // leaving a field checks nothing and entering the confirm button only sends the focus to the first
 // field (and clears the flag), so that a user who has typed nothing is never stopped by a check.
 class UntouchedFlag final : public QObject {
@@ -108,7 +121,7 @@ class UntouchedFlag final : public QObject {
 
 public:
     explicit UntouchedFlag(QObject* parent = nullptr) : QObject(parent) {}
-    // Keys that type or erase text in `field` (or in an editor inside it) clear the flag.
+    // Keys that type or erase text in `field` (or in an editor inside it), and Enter, clear the flag.
     void watch(QWidget* field);
     void set() { set_ = true; }
     void clear() { set_ = false; }

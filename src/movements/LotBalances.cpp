@@ -189,9 +189,18 @@ private:
             return;
         }
         for (const MovementRecord& r : readRegister(folder_, year, "GCN"))
-            addPackaged(r, year, false);
+            addPackaged(openingStockLeft(r), year, false);
         for (const MovementRecord& r : readRegister(folder_, year, "CND"))
             addPackaged(r, year, true);
+    }
+
+    // An opening packaged stock holds every hectolitre-degree ever loaded for its item, while its
+    // containers are those still in store: what is really left is what those containers hold.
+    static MovementRecord openingStockLeft(MovementRecord r)
+    {
+        r.LITRII = r.FINALE * r.LITPRE * r.GRAREA / 100;
+        store::RoundDecimals(r.LITRII, 5);
+        return r;
     }
 
     // Products sold in earlier years can come back: every year's register, no opening stock.
@@ -332,6 +341,12 @@ LotBuilder::Outcome LotBuilder::build(store::Context& ctx)
     WriteLotFile(LotFilePath(ctx.TempFolder, kind_), result.rows);
     if (result.openingStockMissing)
         return {true, true}; // built again once the opening stocks are there
+    // The operation numbers start again each year: a build for another year than the last one
+    // forgets the highest number found so far.
+    const QString year = store::YearText(entryDate);
+    if (year != lastBuildYear_)
+        highestOperation_ = 0;
+    lastBuildYear_ = year;
     lastBuildDate_ = entryDate;
     highestOperation_ = std::max(highestOperation_, result.highestOperation);
     return {true, false};

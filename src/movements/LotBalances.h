@@ -102,6 +102,7 @@ public:
 private:
     LotBuildKind kind_;
     double lastBuildDate_ = -1;
+    QString lastBuildYear_;
     std::int32_t highestOperation_ = 0;
 };
 

@@ -75,6 +75,8 @@ QLineEdit* field(QWidget* parent, const char* name, int maxLength = 0, bool read
     if (maxLength > 0)
         f->setMaxLength(maxLength);
     f->setReadOnly(readOnly);
+    if (readOnly)
+        f->setFocusPolicy(Qt::ClickFocus); // shown only: Enter and Tab pass over it
     kit::MoveFocusOnEnter(f);
     return f;
 }
@@ -100,6 +102,9 @@ TFCONDIZIONAMENTO::TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent) : QDi
     NUMDOC = field(this, "NUMDOC", 30);
     LMOSTO = field(this, "LMOSTO", 20);
     BLMOSTO = kit::MakeButton(this, "BLMOSTO", "Elenco");
+    // Enter and Tab from the lot go on to the next field (and leaving the lot looks it up); the
+    // list is opened with the mouse or, for a lot that is not there, by leaving the field.
+    BLMOSTO->setFocusPolicy(Qt::ClickFocus);
     TBIRRA = field(this, "TBIRRA", 100, true);
     LCARICO = label(this, "", "LCARICO");
     MECUBI = field(this, "MECUBI", 0, true);
@@ -108,6 +113,7 @@ TFCONDIZIONAMENTO::TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent) : QDi
     LMAXHLG = label(this, "", "LMAXHLG");
     GRAREA = field(this, "GRAREA");
     BGPLO = kit::MakeButton(this, "BGPLO", "media del lotto");
+    BGPLO->setFocusPolicy(Qt::ClickFocus);
     LMAXLITRI = label(this, "", "LMAXLITRI");
     INIZIO = new QGroupBox(QStringLiteral("Tipo contenitore"), this);
     INIZIO->setObjectName(QStringLiteral("INIZIO"));
@@ -127,6 +133,10 @@ TFCONDIZIONAMENTO::TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent) : QDi
     LITRII = field(this, "LITRII", 0, true);
     for (QLineEdit* decimal : {GRAREA, LITPRE})
         kit::AcceptDecimal(decimal);
+    // Figures need no more room than their digits: the screen stays within a 1366-pixel display.
+    const int figureWidth = fontMetrics().horizontalAdvance(QString(20, u'0'));
+    for (QLineEdit* figure : {DATMOV, GRAREA, FINALE, LITPRE, RESPRE, LITRII, MECUBI, KILOGR})
+        figure->setMaximumWidth(figureWidth);
     NUMCTT = new QGroupBox(QStringLiteral("Accisa"), this);
     NUMCTT->setObjectName(QStringLiteral("NUMCTT"));
     NUMCTTSospesa = new QRadioButton(QStringLiteral("Sospesa"), NUMCTT);
@@ -138,6 +148,8 @@ TFCONDIZIONAMENTO::TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent) : QDi
     exciseRow->addWidget(KIWATT);
     LRESA = label(this, "Resa percentuale %", "LRESA");
     RESA = field(this, "RESA", 0, true);
+    for (QLineEdit* figure : {KIWATT, RESA})
+        figure->setMaximumWidth(fontMetrics().horizontalAdvance(QString(20, u'0')));
     LANNOTA = label(this, "Note", "LANNOTA");
     ANNOTA = field(this, "ANNOTA", 250);
     BCONF = kit::MakeButton(this, "BCONF", "&CONFERMA");
@@ -251,8 +263,10 @@ LotBuildKind TFCONDIZIONAMENTO::kind() const
 void TFCONDIZIONAMENTO::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        kit::FitOnScreen(this);
         FormShow();
+    }
 }
 
 bool TFCONDIZIONAMENTO::event(QEvent* event)
@@ -414,7 +428,9 @@ bool TFCONDIZIONAMENTO::checkDate()
 bool TFCONDIZIONAMENTO::buildLots()
 {
     ctx_.MovEdit.DATMOV = date_;
+    kit::WaitCursor wait;
     const LotBuilder::Outcome outcome = builder_.build(ctx_);
+    wait.restore();
     if (outcome.openingStockMissing && mode() == 1) {
         missingOpeningStock();
         return false;
@@ -522,17 +538,17 @@ void TFCONDIZIONAMENTO::LMOSTOExit()
     if (untouched_->isSet() || closing_)
         return;
     try {
+        // The lot file is first brought up to the date (a save or another date made it stale),
+        // so the figures shown are those of the registers as they are now.
+        if (!checkDate()) {
+            DATMOV->setFocus();
+            return;
+        }
+        if (!buildLots())
+            return;
         if (findLot()) {
-            if (!checkDate()) {
-                DATMOV->setFocus();
-                return;
-            }
-            if (!buildLots())
-                return;
-            if (findLot()) {
-                showLotRow();
-                checkPlato();
-            }
+            showLotRow();
+            checkPlato();
         } else {
             BLMOSTOClick();
         }
@@ -621,15 +637,14 @@ void TFCONDIZIONAMENTO::INIZIOClick()
     FINALE->setFocus();
 }
 
-bool TFCONDIZIONAMENTO::checkContainers(bool message)
+bool TFCONDIZIONAMENTO::checkContainers(bool warnOver)
 {
     const std::int32_t n = store::ParseIntLoose(FINALE->text());
     if (n <= 0) {
-        if (message)
-            ctx_.prompt().showMessage(kContainers);
+        ctx_.prompt().showMessage(kContainers);
         return false;
     }
-    if ((mode() == 2 || mode() == 4) && n > containersLeft_ + 0.01 && message)
+    if ((mode() == 2 || mode() == 4) && n > containersLeft_ + 0.01 && warnOver)
         ctx_.prompt().showMessage(kContainersOver);
     return true;
 }
@@ -638,7 +653,10 @@ bool TFCONDIZIONAMENTO::FINALEExit()
 {
     if (untouched_->isSet() || closing_)
         return true;
-    return checkContainers(true);
+    if (checkContainers(true))
+        return true;
+    FINALE->setFocus();
+    return false;
 }
 
 bool TFCONDIZIONAMENTO::compute(bool forSave)

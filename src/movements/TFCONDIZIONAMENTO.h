@@ -103,7 +103,7 @@ private:
     void showLotRow();
     bool findLot();
     bool checkPlato();
-    bool checkContainers(bool message);
+    bool checkContainers(bool warnOver);
     int containerType() const;
     bool compute(bool forSave);
     void fillFromChosen();

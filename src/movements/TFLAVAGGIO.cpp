@@ -62,6 +62,7 @@ TFLAVAGGIO::TFLAVAGGIO(store::Context& ctx, QWidget* parent) : QDialog(parent), 
     FINALE = digitsField(this, "FINALE");
     MTOTALE = digitsField(this, "MTOTALE");
     MTOTALE->setReadOnly(true);
+    MTOTALE->setFocusPolicy(Qt::ClickFocus); // shown only: Enter and Tab pass over it
     LITRII = digitsField(this, "LITRII");
     ANNOTA = new QLineEdit(this);
     ANNOTA->setObjectName(QStringLiteral("ANNOTA"));

@@ -226,8 +226,8 @@ TFPRODUZIONE::TFPRODUZIONE(store::Context& ctx, QWidget* parent) : QDialog(paren
         title->setTextAlignment(Qt::AlignCenter);
         STGRID->setHorizontalHeaderItem(column, title);
     }
-    STGRID->setColumnWidth(0, 530);
-    STGRID->setColumnWidth(1, 105);
+    STGRID->setColumnWidth(0, 545);
+    STGRID->setColumnWidth(1, 90);
     STGRID->setColumnWidth(2, 105);
     STGRID->setMinimumWidth(545 + 90 + 105 + 24);
     STGRID->installEventFilter(this);
@@ -312,7 +312,7 @@ TFPRODUZIONE::TFPRODUZIONE(store::Context& ctx, QWidget* parent) : QDialog(paren
     layout->addWidget(STGRID, 1);
     layout->addLayout(energy);
     layout->addLayout(buttons);
-    resize(820, 800);
+    resize(820, 680); // fits a 1366 x 768 display with its caption and task bar
 
     QWidget* order[] = {DATPRE, DATMOV, NUMDOC, TBIRRA, LITPRE, GRAPRE, RESPRE, INIZIO, FINALE, LITRII, GRAREA,
                         LMOSTO, ANNOTA, STGRID, KIWATT, KILOGR, MECUBI, ELITRI, BCONF, BABBANDONA, BPREVENTIVA,
@@ -366,8 +366,10 @@ bool TFPRODUZIONE::modification() const
 void TFPRODUZIONE::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        kit::FitOnScreen(this);
         FormShow();
+    }
 }
 
 void TFPRODUZIONE::FormShow()
@@ -584,7 +586,7 @@ void TFPRODUZIONE::fillFromRecipe(const store::ConfigRecord& recipe)
         RESPRE->setText(numberText(recipe.REALI1[0]));
 }
 
-bool TFPRODUZIONE::checkFinal(bool message)
+bool TFPRODUZIONE::checkFinal(bool message, bool fillLitres)
 {
     const std::int32_t start = store::ParseIntLoose(INIZIO->text());
     const std::int32_t end = store::ParseIntLoose(FINALE->text());
@@ -594,7 +596,7 @@ bool TFPRODUZIONE::checkFinal(bool message)
         INIZIO->setFocus();
         return false;
     }
-    if (!ctx_.EnergyMeter)
+    if (fillLitres && !ctx_.EnergyMeter)
         LITRII->setText(numberText(static_cast<double>(end) - static_cast<double>(start)));
     return true;
 }
@@ -786,19 +788,31 @@ void TFPRODUZIONE::STGRIDSetEditText(int row, const QString& text, QLineEdit* ed
         return;
     MaterialLine& line = lines_[static_cast<std::size_t>(row)];
     const double quantity = store::ParseDecimalLoose(text, 5);
+    QString message;
     if (line.stock + kStockSlack >= quantity) {
         line.quantity = quantity;
         try {
             storeLines();
         } catch (const store::IoError& error) {
-            ctx_.prompt().showMessage(error.text());
+            message = error.text();
         }
     } else {
-        ctx_.prompt().showMessage(kAboveStock);
+        // The cell is blanked; the row keeps its previous quantity, which the cell shows again
+        // once the editor closes.
+        message = kAboveStock;
         if (editor)
             editor->clear();
     }
     STGRID->viewport()->update();
+    if (message.isEmpty())
+        return;
+    kit::AfterCellEdit(this, [this, row, message] {
+        ctx_.prompt().showMessage(message);
+        if (closing_ || !isVisible())
+            return;
+        STGRID->setFocus(Qt::OtherFocusReason);
+        STGRID->setCurrentCell(row, 2);
+    });
 }
 
 void TFPRODUZIONE::readFields()
@@ -853,7 +867,7 @@ bool TFPRODUZIONE::confirmChecks()
         return false;
     if (!lookUpBeer(false))
         return false;
-    if (!checkFinal(true) || !LITRIIExit() || !GRAREAExit())
+    if (!checkFinal(true, false) || !LITRIIExit() || !GRAREAExit())
         return false;
     if (LMOSTO->text().trimmed().isEmpty()) {
         LMOSTO->setFocus();
@@ -1007,6 +1021,10 @@ void TFPRODUZIONE::BPREVENTIVAClick()
         if (p.RESPRE > 0)
             RESPRE->setText(numberText(p.RESPRE));
         DATMOV->setText(store::FormatItalianDate(p.DATMOV));
+        // The start reading is proposed for the brew's date now, so that leaving that date
+        // unchanged keeps the brew number the communication gives.
+        if (const std::optional<double> day = dateIn(DATMOV))
+            propose(*day);
         NUMDOC->setText(QString::number(p.NUMCTT));
         DATPRE->setFocus();
         exits_->suspend(false);

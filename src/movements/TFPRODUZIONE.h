@@ -94,7 +94,8 @@ protected:
 private:
     bool modification() const;
     void focusMoved(QWidget* old, QWidget* now);
-    bool checkFinal(bool message);
+    // The readings in order; leaving the final reading also puts their difference into the litres.
+    bool checkFinal(bool message, bool fillLitres = true);
     bool lookUpBeer(bool leaving);
     void fillFromRecipe(const store::ConfigRecord& recipe);
     void propose(double day);

@@ -458,6 +458,12 @@ void RegisterOptionsBlock::setValues(const RegisterOptionValues& v)
     CMANUALE->setChecked(v.manual);
 }
 
+void RegisterOptionsBlock::showProposal(RegisterOptionValues values)
+{
+    values.manual = CMANUALE->isChecked();
+    setValues(values);
+}
+
 RegisterOptionValues RegisterOptionsBlock::values() const
 {
     RegisterOptionValues v;

@@ -165,6 +165,9 @@ public:
     RegisterOptionsBlock(const RegisterKind& kind, QWidget* parent = nullptr);
 
     void setValues(const RegisterOptionValues& values);
+    // The values a screen proposes when it is shown; "Versione MANUALE" keeps the state the user
+    // left it in.
+    void showProposal(RegisterOptionValues values);
     RegisterOptionValues values() const;
 
     int option() const;

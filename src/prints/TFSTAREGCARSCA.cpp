@@ -78,7 +78,7 @@ void TFSTAREGCARSCA::FormShow()
     } catch (const store::IoError& error) {
         ctx_.prompt().showMessage(error.text());
     }
-    options->setValues(values);
+    options->showProposal(values);
     options->applyVisibility();
     checkDates();
     exits_->suspend(false);

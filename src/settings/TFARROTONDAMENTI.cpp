@@ -65,6 +65,7 @@ TFARROTONDAMENTI::TFARROTONDAMENTI(store::Context& ctx, QWidget* parent) : QDial
         connect(field, &QLineEdit::textEdited, this, [this] { reported_ = nullptr; });
     }
     for (QPushButton* button : {BCONF, BABBANDONA}) {
+        kit::PressOnEnter(button);
         button->setAutoDefault(false);
         button->setDefault(false);
     }

@@ -1,3 +1,4 @@
+#include "kit/EntryKit.h"
 #include "settings/TFIMPOSTALASTAMPANTE.h"
 
 #include "store/SettingsFiles.h"
@@ -29,6 +30,7 @@ TFIMPOSTALASTAMPANTE::TFIMPOSTALASTAMPANTE(store::Context& ctx, QWidget* parent)
 
     LISTA->setSelectionMode(QAbstractItemView::SingleSelection);
     for (QPushButton* button : {BCONF, BABBANDONA}) {
+        kit::PressOnEnter(button);
         button->setAutoDefault(false);
         button->setDefault(false);
     }

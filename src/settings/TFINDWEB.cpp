@@ -66,6 +66,7 @@ TFINDWEB::TFINDWEB(store::Context& ctx, QWidget* parent) : QDialog(parent), ctx_
         kit::MoveFocusOnEnter(field);
     }
     for (QPushButton* button : {BCONF, BABBANDONA}) {
+        kit::PressOnEnter(button);
         button->setAutoDefault(false);
         button->setDefault(false);
     }

@@ -71,6 +71,7 @@ TFPERCORSI::TFPERCORSI(store::Context& ctx, QWidget* parent) : QDialog(parent), 
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
         b->setDefault(false);
+        kit::PressOnEnter(b);
         return b;
     };
 

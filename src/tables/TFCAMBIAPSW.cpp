@@ -143,6 +143,7 @@ TFCAMBIAPSW::TFCAMBIAPSW(store::Context& ctx, QWidget* parent) : QDialog(parent)
     for (QPushButton* button : {BWEB, BCONF, BABBANDONA}) {
         button->setAutoDefault(false);
         button->setDefault(false);
+        kit::PressOnEnter(button);
     }
     for (QPushButton* button : {BCONF, BABBANDONA})
         button->setMinimumWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("CONFERMA")) + 40);

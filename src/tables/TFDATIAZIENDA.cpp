@@ -162,6 +162,7 @@ TFDATIAZIENDA::TFDATIAZIENDA(store::Context& ctx, QWidget* parent) : QDialog(par
     for (QPushButton* button : {BCONF, BABBANDONA}) {
         button->setAutoDefault(false);
         button->setDefault(false);
+        kit::PressOnEnter(button);
         button->setMinimumWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("CONFERMA")) + 40);
     }
 

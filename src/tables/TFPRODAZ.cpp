@@ -667,7 +667,7 @@ void TFPRODAZ::storeQuantity(int row, double quantity)
     try {
         work().setQuantity(row, quantity);
     } catch (const store::IoError& error) {
-        ctx_.prompt().showMessage(error.text());
+        kit::AfterCellEdit(this, [this, text = error.text()] { ctx_.prompt().showMessage(text); });
         return;
     }
     lines_[static_cast<std::size_t>(row)].REALI1[0] = quantity;

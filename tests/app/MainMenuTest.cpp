@@ -608,3 +608,23 @@ TEST(MainWindowMenu, EntriesWhoseScreensDoNotExistYetAreDisabled)
     EXPECT_EQ(actionNamed(window, QString::fromLatin1(app::kSalesImportStoredCaption))->text(),
               QStringLiteral("Importa le vendite da ZEBLORA"));
 }
+
+TEST(MainWindowMenu, PackagedMovementsCanBeModifiedOnceThePackagingScreenIsThere)
+{
+    for (const bool packagingScreen : {true, false}) {
+        MenuRun run;
+        run.screens.missing = {QStringLiteral("TFSCARTO"), QStringLiteral("TFCAUZIONE"),
+                               QStringLiteral("TFNOTARICEVIMENTO"), QStringLiteral("TFTRAVASI")};
+        if (!packagingScreen)
+            run.screens.missing << QStringLiteral("TFCONDIZIONAMENTO");
+        app::TFPRINCIPALE window(run.t.ctx, run.screens, QString());
+        window.FormCreate();
+        const auto& entries = app::MainMenuEntries();
+        QAction* modify = nullptr;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].caption == QStringLiteral("&Modifica") && entries[i].tag == 13)
+                modify = window.actionOf(i);
+        ASSERT_NE(modify, nullptr);
+        EXPECT_EQ(modify->isEnabled(), packagingScreen);
+    }
+}

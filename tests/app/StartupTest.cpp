@@ -3,6 +3,7 @@
 #include "app/Folders.h"
 #include "kit/Screens.h"
 #include "app/TFPRINCIPALE.h"
+#include "app/Translations.h"
 #include "store/Dates.h"
 #include "store/IoError.h"
 #include "store/RecordFile.h"
@@ -10,8 +11,11 @@
 #include "support/RecordingScreens.h"
 #include "support/TestContext.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -54,7 +58,14 @@ TEST(Startup, AFirstStartInAnEmptyFolderLeavesAUsableInstallation)
     EXPECT_EQ(t.prompt.messages(), once + once);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Quernaldo"));
     EXPECT_EQ(window.size(), QSize(830, 600));
-    EXPECT_EQ(window.StatusBar1->currentMessage(), QDir::toNativeSeparators(store::PathText(program)));
+    const QString folder = QDir::toNativeSeparators(store::PathText(program));
+    EXPECT_EQ(window.StatusFolder->text(), folder);
+    EXPECT_TRUE(window.StatusFolder->isVisibleTo(&window));
+    // A menu entry's hint shown and gone leaves the folder in the bar.
+    window.StatusBar1->showMessage(QStringLiteral("suggerimento"));
+    window.StatusBar1->clearMessage();
+    EXPECT_EQ(window.StatusFolder->text(), folder);
+    EXPECT_TRUE(window.StatusFolder->isVisibleTo(&window));
 }
 
 TEST(Startup, StandardStructuresAreWrittenOnlyWhenMissing)
@@ -109,4 +120,13 @@ TEST(Startup, TheCoverPictureIsShownWhenThere)
     app::TFPRINCIPALE window(t.ctx, screens, QString());
     window.FormCreate();
     EXPECT_EQ(window.Image1->pixmap().size(), QSize(40, 30));
+}
+
+TEST(Startup, QtsOwnTextsAreItalian)
+{
+    ASSERT_TRUE(app::InstallQtItalian(*QCoreApplication::instance()));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annulla"));
+    EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Next page"), QStringLiteral("Pagina successiva"));
+    for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>())
+        QCoreApplication::removeTranslator(t);
 }

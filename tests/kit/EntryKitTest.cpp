@@ -126,3 +126,35 @@ TEST(EntryKit, DateFieldsReadWithoutTheirMaskBlanks)
     field.setText(QStringLiteral("5/3/2024"));
     EXPECT_EQ(kit::DateFieldText(&field).remove(u'/').size(), 6);
 }
+
+TEST(EntryKit, AnyKeyTypedInAWatchedFieldClearsTheUntouchedFlag)
+{
+    struct Case {
+        int key;
+        const char* text;
+        bool clears;
+    } cases[] = {
+        {Qt::Key_A, "a", true},
+        {Qt::Key_5, "5", true},
+        {Qt::Key_Backspace, "", true},
+        {Qt::Key_Delete, "", true},
+        {Qt::Key_Return, "\r", true},
+        {Qt::Key_Enter, "\r", true},
+        {Qt::Key_Left, "", false},
+        {Qt::Key_Shift, "", false},
+    };
+    for (const Case& c : cases) {
+        Form form;
+        kit::MoveFocusOnEnter(form.first);
+        kit::UntouchedFlag flag;
+        flag.watch(form.first);
+        flag.set();
+        QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromLatin1(c.text));
+        QApplication::sendEvent(form.first, &key);
+        EXPECT_EQ(!flag.isSet(), c.clears) << c.key;
+        // The flag is cleared before Enter moves on, so that the field left is checked.
+        if (c.key == Qt::Key_Return) {
+            EXPECT_EQ(QApplication::focusWidget(), form.second);
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include "store/Dates.h"
 #include "store/Numbers.h"
 #include "support/Fixtures.h"
+#include "support/RealMessageBoxes.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -200,8 +201,40 @@ TEST(BrewScreenUse, AQuantityAboveTheStockIsRefused)
     b.open();
     b.chooseBeer(QStringLiteral("BIONDA"));
     b.typeQuantity(1, QStringLiteral("6"));
+    QApplication::processEvents();
     EXPECT_EQ(b.t.prompt.messages(), QStringList{kAboveStock});
     EXPECT_DOUBLE_EQ(b.quantityInWorkFile(1), 2);
+}
+
+// The refusal is shown while the cell is being edited: with a real message box the cell editor
+// loses the focus (and is closed) while the message is up, and the brew being typed must survive.
+TEST(BrewScreenUse, AQuantityAboveTheStockInARealMessageBoxKeepsTheBrew)
+{
+    Brewery b;
+    b.open();
+    b.chooseBeer(QStringLiteral("BIONDA"));
+    RealMessageBoxes boxes(b.t.prompt);
+    b.enter(b.screen->STGRID);
+    b.screen->STGRID->setCurrentCell(1, 2);
+    b.screen->STGRID->edit(b.screen->STGRID->currentIndex());
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && b.screen->STGRID->isAncestorOf(editor));
+    EXPECT_FALSE(DestroyedDuring(editor, [] { type(QStringLiteral("6")); }));
+    RealMessageBoxes::settle();
+    EXPECT_EQ(boxes.closed(), 1);
+    EXPECT_EQ(b.t.prompt.messages(), QStringList{kAboveStock});
+    EXPECT_DOUBLE_EQ(b.quantityInWorkFile(1), 2);
+    EXPECT_EQ(b.screen->shownText(1, 2), QStringLiteral("2"));
+    EXPECT_EQ(QApplication::focusWidget(), b.screen->STGRID);
+    EXPECT_EQ(b.screen->STGRID->currentRow(), 1);
+
+    // The user goes on with the same cell and the next one.
+    b.typeQuantity(1, QStringLiteral("\b1\r"));
+    b.typeQuantity(0, QStringLiteral("\b40\r"));
+    RealMessageBoxes::settle();
+    EXPECT_EQ(boxes.closed(), 1);
+    EXPECT_DOUBLE_EQ(b.quantityInWorkFile(0), 40);
+    EXPECT_DOUBLE_EQ(b.quantityInWorkFile(1), 1);
 }
 
 TEST(BrewScreenUse, OtherRawMaterialsJoinTheGridWithTheirStock)
@@ -242,6 +275,11 @@ TEST(BrewScreenUse, AnAdvanceCommunicationFillsTheBrew)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Brewery b;
+        if (c.filled)
+            writeRegister(b.t.ctx, "2024", "CTT", {movement(1, "05/03/2024", "C", [](MovementRecord& m) {
+                                                      m.NUMDOC = "3";
+                                                      m.FINALE = 500;
+                                                  })});
         writeRegister(b.t.ctx, "2024", "PRV",
                       {movement(3, "11/03/2024", "P", [](MovementRecord& m) { m.TBIRRA = "ROSSA"; }),
                        movement(4, "12/03/2024", "P", [](MovementRecord& m) {
@@ -273,6 +311,15 @@ TEST(BrewScreenUse, AnAdvanceCommunicationFillsTheBrew)
             ASSERT_EQ(b.screen->lines().size(), 2u);
             EXPECT_DOUBLE_EQ(b.screen->lines()[0].stock, 100);
             EXPECT_DOUBLE_EQ(b.screen->lines()[0].quantity, 50);
+            EXPECT_EQ(b.screen->INIZIO->text(), QStringLiteral("500"));
+            // The unchanged date left with Enter keeps the communication's number.
+            b.enter(b.screen->DATMOV);
+            type(QStringLiteral("\r"));
+            EXPECT_EQ(QApplication::focusWidget(), b.screen->NUMDOC);
+            EXPECT_EQ(b.screen->NUMDOC->text(), QStringLiteral("17"));
+            // A date really changed proposes the next number.
+            b.fill(b.screen->DATMOV, QStringLiteral("13032024\r"));
+            EXPECT_EQ(b.screen->NUMDOC->text(), QStringLiteral("4"));
         } else {
             EXPECT_EQ(b.screen->DATMOV->text(), today);
             EXPECT_TRUE(b.screen->TBIRRA->text().isEmpty());
@@ -346,6 +393,94 @@ TEST(BrewScreenUse, ConfirmOnAnUntouchedScreenOnlyGoesToTheFirstField)
     EXPECT_EQ(QApplication::focusWidget(), b.screen->NUMDOC);
     EXPECT_TRUE(b.screen->isVisible());
     EXPECT_TRUE(readRegister(b.t.ctx, "2024", "CTT").empty());
+}
+
+// One field of a whole brew typed over, then the confirm: the warnings that let the brew be saved
+// and the checks that stop it.
+TEST(BrewScreenUse, ConfirmWarnsOrStopsOnTheFiguresTyped)
+{
+    const QString litresDiffer = QStringLiteral("I litri ottenuti differiscono +10% rispetto quelli preventivati");
+    const QString pecAfter = QStringLiteral("ATTENZIONE LA DATA DELLA PEC DEVE ESSERE PRECEDENTE A QUELLA DELLA PRODUZIONE");
+    const QString platoMax = QStringLiteral("valore MASSIMO: 99,99999");
+    const QString platoLow = QStringLiteral("CONTROLLA IL VALORE DEL GRADO PLATO");
+    struct Case {
+        QLineEdit* TFPRODUZIONE::*field;
+        const char* typed;
+        QString message; // empty: none
+        bool saved;
+        double litres;   // as saved
+        double plato;
+    };
+    const Case cases[] = {
+        // Typed litres stay as typed on confirm, whatever the readings say.
+        {&TFPRODUZIONE::LITRII, "1100", {}, true, 1100, 12.5},
+        {&TFPRODUZIONE::LITRII, "1100,5", litresDiffer, true, 1100.5, 12.5},
+        {&TFPRODUZIONE::LITRII, "899,99", litresDiffer, true, 899.99, 12.5},
+        // With no litres announced every brew differs.
+        {&TFPRODUZIONE::LITPRE, "\b\b\b\b", litresDiffer, true, 980, 12.5},
+        {&TFPRODUZIONE::DATPRE, "14032024", pecAfter, true, 980, 12.5},
+        {&TFPRODUZIONE::GRAREA, "100", platoMax, false, 0, 0},
+        {&TFPRODUZIONE::GRAREA, "99,99999", {}, true, 980, 99.99999},
+        {&TFPRODUZIONE::GRAREA, "5,9", platoLow, true, 980, 5.9},
+        // An empty real Plato takes the theoretical one.
+        {&TFPRODUZIONE::GRAREA, "\b\b\b\b", {}, true, 980, 12},
+    };
+    for (const Case& c : cases) {
+        Brewery b;
+        b.open();
+        QLineEdit* field = (*b.screen).*c.field;
+        SCOPED_TRACE(field->objectName().toStdString() + " " + c.typed);
+        b.typeBrew(QStringLiteral("L24"));
+        b.fill(field, QString::fromLatin1(c.typed));
+        b.enter(b.screen->ANNOTA);
+        b.t.prompt.clear();
+        b.confirm();
+        // A refusal may be shown by the field left and again by the click.
+        const QStringList shown = b.t.prompt.messages();
+        if (c.message.isEmpty())
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+        else
+            EXPECT_TRUE(!shown.isEmpty() && shown.count(c.message) == shown.size()) << shown.join(u'|').toStdString();
+        const auto wort = readRegister(b.t.ctx, "2024", "CTT");
+        ASSERT_EQ(wort.size(), c.saved ? 1u : 0u);
+        if (c.saved) {
+            EXPECT_DOUBLE_EQ(wort[0].LITRII, c.litres);
+            EXPECT_DOUBLE_EQ(wort[0].GRAREA, c.plato);
+        } else {
+            EXPECT_TRUE(b.screen->isVisible());
+        }
+    }
+}
+
+// The same date, number and readings again: a new brew is warned about and saved, a modification
+// is not warned about.
+TEST(BrewScreenUse, ADuplicateIsWarnedAboutOnlyForANewBrew)
+{
+    const QString already = QStringLiteral("ATTENZIONE PRODUZIONE GIA` IN MEMORIA !");
+    for (const bool modify : {false, true}) {
+        SCOPED_TRACE(modify);
+        Brewery b;
+        const MovementRecord existing = movement(1, "14/03/2024", "C", [](MovementRecord& m) {
+            m.NUMDOC = "7";
+            m.TBIRRA = "BIONDA";
+            m.LMOSTO = "L24";
+            m.INIZIO = 100;
+            m.FINALE = 1080;
+        });
+        writeRegister(b.t.ctx, "2024", "CTT", {existing});
+        if (modify) {
+            b.t.ctx.EditExisting = true;
+            b.t.ctx.MovChosen = readRegister(b.t.ctx, "2024", "CTT")[0];
+        }
+        b.open();
+        b.typeBrew(QStringLiteral("L24"));
+        b.fill(b.screen->NUMDOC, QStringLiteral("7"));
+        b.enter(b.screen->ANNOTA);
+        b.t.prompt.clear();
+        b.confirm();
+        EXPECT_EQ(b.t.prompt.messages().contains(already), !modify) << b.t.prompt.messages().join(u'|').toStdString();
+        EXPECT_EQ(readRegister(b.t.ctx, "2024", "CTT").size(), modify ? 1u : 2u);
+    }
 }
 
 TEST(BrewScreenUse, ABrewTypedInIsSavedAndAModificationReplacesIt)

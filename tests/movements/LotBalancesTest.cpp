@@ -130,6 +130,39 @@ TEST(LotBalances, OpeningWortStockIsAlreadyNetOfEarlierPackagings)
     }
 }
 
+TEST(LotBalances, ACarriedOverProductHoldsWhatItsContainersHold)
+{
+    // 500 bottles of 0,5 l at 12 degrees loaded in earlier years (30 hectolitre-degrees), 100 of
+    // them still in store at the start of the year (6 hectolitre-degrees); 20 sold this year.
+    Registers r;
+    writeRegister(r.t.ctx, "2024", "GCN",
+                  {PackagedOpeningStock({"L1", "BIONDA", 0, 12, 0.5, 100, 30, 250}, day("01/01/2024"))});
+    writeRegister(r.t.ctx, "2024", "CND", {packaged(1, "10/01/2024", "S", "L1", 1.2, 20, 0.5, 12)});
+    for (LotBuildKind kind : {LotBuildKind::PackagingStock, LotBuildKind::TransferStock}) {
+        const LotBuildResult result = build(r.t, kind, "15/01/2024");
+        ASSERT_EQ(result.rows.size(), 1u);
+        EXPECT_EQ(result.rows[0].FINALE, 80);
+        EXPECT_NEAR(HectolitreDegreesLeft(result.rows[0]), 4.8, 1e-9);
+    }
+}
+
+TEST(LotBuilder, TheOperationNumberStartsAgainWithTheYear)
+{
+    Registers r;
+    writeRegister(r.t.ctx, "2023", "CND", {movement(1, "28/12/2023", "C", [](MovementRecord& m) { m.NUMDOC = "150"; })});
+    writeRegister(r.t.ctx, "2024", "CND", {movement(1, "03/01/2024", "C", [](MovementRecord& m) { m.NUMDOC = "3"; })});
+    LotBuilder builder(LotBuildKind::PackagingStock);
+    struct Step {
+        const char* date;
+        int proposed;
+    } steps[] = {{"28/12/2023", 151}, {"05/01/2024", 4}, {"20/12/2023", 151}};
+    for (const Step& s : steps) {
+        r.t.ctx.MovEdit.DATMOV = day(s.date);
+        builder.build(r.t.ctx);
+        EXPECT_EQ(builder.proposedOperationNumber(), s.proposed) << s.date;
+    }
+}
+
 TEST(LotBalances, FinalWasteCountsLitresOfPackagingsAndEarlierWastes)
 {
     Registers r;

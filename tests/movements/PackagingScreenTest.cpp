@@ -4,6 +4,7 @@
 #include "store/Numbers.h"
 #include "store/Records.h"
 #include "support/Fixtures.h"
+#include "support/RealMessageBoxes.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace store;
 using namespace movements;
@@ -39,13 +41,13 @@ ConfigRecord rateEntry(int number, const char* from, double rate)
 }
 
 // Keys typed one by one into whatever has the focus, with the text a keyboard gives them;
-// "\b" is Backspace.
+// "\b" is Backspace, "\r" Enter.
 void type(const QString& keys)
 {
     for (const QChar c : keys) {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
-        const int key = c == u'\b' ? int(Qt::Key_Backspace) : int(c.toUpper().unicode());
+        const int key = c == u'\b' ? int(Qt::Key_Backspace) : c == u'\r' ? int(Qt::Key_Return) : int(c.toUpper().unicode());
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
         QApplication::sendEvent(target, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
@@ -245,16 +247,26 @@ TEST(PackagingScreen, ModificationReplacesTheRecord)
     EXPECT_FALSE(b.screen->isVisible());
 }
 
+void writePackaged(const TestContext& t);
+
 TEST(PackagingScreen, NoRateInForceRefusesTheSave)
 {
-    Brewery b(1, "A", "01/01/2025");
-    b.open();
-    b.fill();
-    b.confirm();
-    EXPECT_TRUE(b.t.prompt.messages().contains(kNoRateInForce));
-    EXPECT_TRUE(readRegister(b.t.ctx, "2024", "CND").empty());
-    EXPECT_EQ(b.t.ctx.EntryConfirmed, 0);
-    EXPECT_TRUE(b.t.screens.shown.isEmpty());
+    // A packaging with the excise due, a return (always due) and an e-AD (whose guarantee needs
+    // the excise): none is saved without a rate in force at its date.
+    for (const int mode : {1, 3, 4}) {
+        SCOPED_TRACE(mode);
+        Brewery b(mode, "A", "01/01/2025");
+        if (mode != 1)
+            writePackaged(b.t);
+        const std::size_t before = readRegister(b.t.ctx, "2024", "CND").size();
+        b.open();
+        b.fill();
+        b.confirm();
+        EXPECT_TRUE(b.t.prompt.messages().contains(kNoRateInForce)) << b.messages().join(u'|').toStdString();
+        EXPECT_EQ(readRegister(b.t.ctx, "2024", "CND").size(), before);
+        EXPECT_EQ(b.t.ctx.EntryConfirmed, 0);
+        EXPECT_TRUE(b.t.screens.shown.isEmpty());
+    }
 }
 
 MovementRecord importedRow(const char* lot)
@@ -293,36 +305,59 @@ TEST(PackagingScreen, ImportedRowSavedClosesTheScreen)
     EXPECT_FALSE(b.screen->isVisible());
 }
 
+// A movement of bottles of 0,33 l of L1 at 12,5 degrees.
+MovementRecord bottlesOfL1(int number, const char* date, const char* type, const char* operation, int bottles,
+                           double litres, double hectolitreDegrees)
+{
+    return movement(number, date, type, [&](MovementRecord& m) {
+        m.LMOSTO = "L1";
+        m.NUMDOC = operation;
+        m.TBIRRA = "BIONDA";
+        m.GRAREA = 12.5;
+        m.INIZIO = 0;
+        m.FINALE = bottles;
+        m.LITPRE = 0.33;
+        m.RESPRE = litres;
+        m.LITRII = hectolitreDegrees;
+    });
+}
+
 // The packaging of 120 bottles of L1 in the packaged-product register, ready to be sold.
 void writePackaged(const TestContext& t)
 {
-    writeRegister(t.ctx, "2024", "CND", {movement(1, "05/03/2024", "C", [](MovementRecord& m) {
-                                             m.LMOSTO = "L1";
-                                             m.NUMDOC = "1";
-                                             m.TBIRRA = "BIONDA";
-                                             m.GRAREA = 12.5;
-                                             m.INIZIO = 0;
-                                             m.FINALE = 120;
-                                             m.LITPRE = 0.33;
-                                             m.RESPRE = 40;
-                                             m.LITRII = 5;
-                                         })});
+    writeRegister(t.ctx, "2024", "CND", {bottlesOfL1(1, "05/03/2024", "C", "1", 120, 40, 5)});
 }
 
 TEST(PackagingScreen, SaleOverTheContainersLeftWarnsAndSaves)
 {
-    Brewery b(2);
-    writePackaged(b.t);
-    b.open();
-    b.fill();
-    b.screen->FINALE->setText(QStringLiteral("130"));
-    b.confirm();
-    EXPECT_EQ(b.screen->lastCheckCode(), 0);
-    EXPECT_TRUE(b.t.prompt.messages().contains(QStringLiteral("ATTENZIONE AL NUMERO DEI CONTENITORI")));
-    const auto saved = readRegister(b.t.ctx, "2024", "CND");
-    ASSERT_EQ(saved.size(), 2u);
-    EXPECT_EQ(saved[1].TIPMOV.toQString(), QStringLiteral("S"));
-    EXPECT_EQ(saved[1].NUMCTT, 1);
+    const QString warning = QStringLiteral("ATTENZIONE AL NUMERO DEI CONTENITORI");
+    struct Case {
+        const char* containers;
+        bool warns;
+    } cases[] = {{"100", false}, {"120", false}, {"121", true}, {"130", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.containers);
+        Brewery b(2);
+        writePackaged(b.t);
+        b.t.screens.actions[QStringLiteral("TFSCEGLIMOVIMENTO")] = [&b] { b.t.ctx.ChosenRecordNo = 1; };
+        b.open();
+        b.screen->DATMOV->setText(QStringLiteral("10/03/2024"));
+        b.screen->NUMDOC->setText(QStringLiteral("7"));
+        b.enter(b.screen->LMOSTO); // the list opens and the 120 bottles of L1 are picked
+        ASSERT_EQ(b.screen->LMAXCONT->text(), QStringLiteral("max 120"));
+        b.typeInto(b.screen->FINALE, QString::fromLatin1(c.containers));
+        b.enter(b.screen->LITPRE);
+        EXPECT_EQ(b.messages().contains(warning), c.warns) << b.messages().join(u'|').toStdString();
+        b.t.prompt.clear();
+        b.confirm();
+        EXPECT_EQ(b.screen->lastCheckCode(), 0);
+        EXPECT_EQ(b.messages().contains(warning), c.warns) << b.messages().join(u'|').toStdString();
+        const auto saved = readRegister(b.t.ctx, "2024", "CND");
+        ASSERT_EQ(saved.size(), 2u);
+        EXPECT_EQ(saved[1].TIPMOV.toQString(), QStringLiteral("S"));
+        EXPECT_EQ(saved[1].FINALE, QString::fromLatin1(c.containers).toInt());
+        EXPECT_EQ(saved[1].NUMCTT, 1);
+    }
 }
 
 TEST(PackagingScreen, TransferStoresFlowExciseAndGuarantee)
@@ -434,7 +469,11 @@ TEST(PackagingScreen, FieldChecksFromTheKeyboard)
          [](TFCONDIZIONAMENTO& s) { return s.INIZIOGroup->button(0); }, "5"},
         // a Plato of 0 takes the lot's average
         {&TFCONDIZIONAMENTO::GRAREA, "0", "", [](TFCONDIZIONAMENTO& s) { return s.INIZIOGroup->button(0); }, "12,5"},
-        {&TFCONDIZIONAMENTO::FINALE, "0", "INDICA IL NUMERO DEI CONTENITORI", nullptr, nullptr},
+        {&TFCONDIZIONAMENTO::FINALE, "0", "INDICA IL NUMERO DEI CONTENITORI",
+         [](TFCONDIZIONAMENTO& s) { return s.FINALE; }, nullptr},
+        // the unit volume left with no containers yet sends the user back to them
+        {&TFCONDIZIONAMENTO::LITPRE, "0,33", "INDICA IL NUMERO DEI CONTENITORI",
+         [](TFCONDIZIONAMENTO& s) { return s.FINALE; }, nullptr},
         {&TFCONDIZIONAMENTO::LITPRE, "0", "INDICA IL VOLUME UNITARIO DEL CONTENITORE",
          [](TFCONDIZIONAMENTO& s) { return s.LITPRE; }, nullptr},
     };
@@ -457,6 +496,30 @@ TEST(PackagingScreen, FieldChecksFromTheKeyboard)
             EXPECT_EQ(field->text(), QString::fromLatin1(c.textAfter)) << c.keys;
         }
     }
+}
+
+// The containers refused when the field is left, with a real message box: once it is closed the
+// user is back on the containers.
+TEST(PackagingScreen, NoContainersInARealMessageBoxGivesTheFocusBack)
+{
+    Brewery b(1);
+    b.open();
+    b.screen->DATMOV->setText(QStringLiteral("10/03/2024"));
+    b.typeInto(b.screen->LMOSTO, QStringLiteral("L1\r"));
+    ASSERT_EQ(b.screen->TBIRRA->text(), QStringLiteral("BIONDA"));
+    type(QStringLiteral("\r")); // the lot's degrees taken
+    b.screen->INIZIOGroup->button(0)->click();
+    ASSERT_EQ(QApplication::focusWidget(), b.screen->FINALE);
+    RealMessageBoxes boxes(b.t.prompt);
+    type(QStringLiteral("0\r"));
+    RealMessageBoxes::settle();
+    EXPECT_EQ(boxes.closed(), 1);
+    EXPECT_EQ(b.messages(), QStringList{QStringLiteral("INDICA IL NUMERO DEI CONTENITORI")});
+    EXPECT_EQ(QApplication::focusWidget(), b.screen->FINALE);
+    type(QStringLiteral("\b12\r"));
+    RealMessageBoxes::settle();
+    EXPECT_EQ(boxes.closed(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), b.screen->LITPRE);
 }
 
 TEST(PackagingScreen, AfterASaveNothingIsCheckedUntilAKeyIsTyped)
@@ -485,6 +548,70 @@ TEST(PackagingScreen, AfterASaveNothingIsCheckedUntilAKeyIsTyped)
     b.enter(b.screen->ANNOTA);
     EXPECT_EQ(b.messages(), before + QStringList{QStringLiteral("valore MASSIMO: 99,99999")});
     EXPECT_EQ(QApplication::focusWidget(), b.screen->GRAREA);
+}
+
+TEST(PackagingScreen, ALotLeftWithEnterIsLookedUp)
+{
+    struct Case {
+        const char* lot;
+        bool listShown;
+        const char* beer;
+        const char* maxHlg;
+    } cases[] = {
+        {"L1", false, "BIONDA", "max 125"},
+        {"XX", true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lot);
+        Brewery b(1);
+        b.open();
+        b.screen->DATMOV->setText(QStringLiteral("10/03/2024"));
+        b.screen->NUMDOC->setText(QStringLiteral("7"));
+        b.typeInto(b.screen->LMOSTO, QString::fromLatin1(c.lot) + u'\r');
+        EXPECT_EQ(b.t.screens.shown.contains(QStringLiteral("TFSCEGLIMOVIMENTO")), c.listShown);
+        EXPECT_EQ(b.screen->TBIRRA->text(), QString::fromLatin1(c.beer));
+        EXPECT_EQ(b.screen->LMAXHLG->text(), QString::fromLatin1(c.maxHlg));
+        if (!c.listShown) {
+            // Enter passes over the list button and the fields that are only shown.
+            EXPECT_EQ(QApplication::focusWidget(), b.screen->GRAREA);
+            EXPECT_EQ(b.screen->GRAREA->text(), QStringLiteral("12,5"));
+        }
+    }
+}
+
+// A user who saved one packaging goes on with the keyboard alone: Enter through the date proposes
+// the next operation number, the lot shows what the save left of it, and the next one is saved.
+TEST(PackagingScreen, AfterASaveTheKeyboardAloneEntersTheNextPackaging)
+{
+    Brewery b(1, "A");
+    b.open();
+    b.fill();
+    b.confirm();
+    ASSERT_EQ(readRegister(b.t.ctx, "2024", "CND").size(), 1u);
+    ASSERT_EQ(QApplication::focusWidget(), b.screen->DATMOV);
+    b.t.prompt.clear();
+
+    type(QStringLiteral("\r"));
+    EXPECT_EQ(b.screen->NUMDOC->text(), QStringLiteral("8"));
+    EXPECT_EQ(QApplication::focusWidget(), b.screen->NUMDOC);
+    type(QStringLiteral("\rL1\r"));
+    EXPECT_EQ(b.screen->KILOGR->text(), QStringLiteral("5"));
+    EXPECT_EQ(b.screen->LMAXHLG->text(), QStringLiteral("max 120"));
+    ASSERT_EQ(QApplication::focusWidget(), b.screen->GRAREA);
+    type(QStringLiteral("\r"));
+    ASSERT_EQ(QApplication::focusWidget(), b.screen->INIZIOGroup->button(0));
+    b.screen->INIZIOGroup->button(0)->click();
+    ASSERT_EQ(QApplication::focusWidget(), b.screen->FINALE);
+    type(QStringLiteral("60\r"));
+    EXPECT_EQ(QApplication::focusWidget(), b.screen->LITPRE);
+    type(QStringLiteral("0,5\r"));
+    b.confirm();
+    EXPECT_EQ(b.screen->lastCheckCode(), 0) << b.messages().join(u'|').toStdString();
+    const auto saved = readRegister(b.t.ctx, "2024", "CND");
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].NUMDOC.toQString().trimmed(), QStringLiteral("8"));
+    EXPECT_EQ(saved[1].FINALE, 60);
+    EXPECT_TRUE(b.messages().isEmpty()) << b.messages().join(u'|').toStdString();
 }
 
 TEST(PackagingScreen, LotListFillsTheRowAndTheMaxima)
@@ -639,6 +766,78 @@ TEST(PackagingScreen, ReturnStoresANegativeExcise)
     EXPECT_DOUBLE_EQ(r.GRAPRE, 2.99);
     EXPECT_NEAR(r.KIWATT, -14.95, 1e-9);
     EXPECT_FALSE(b.messages().contains(QStringLiteral("ATTENZIONE AGLI ETTOGRADI MOVIMENTATI")));
+}
+
+// A product packaged and sold in an earlier year comes back in this one: the return build reads
+// every year's register.
+TEST(PackagingScreen, AReturnOfAProductOfAnEarlierYear)
+{
+    Brewery b(3);
+    // 50 bottles of 0,5 l at 14 degrees packaged and all sold.
+    const auto old = [](int number, const char* date, const char* type) {
+        return movement(number, date, type, [](MovementRecord& m) {
+            m.LMOSTO = "OLD";
+            m.TBIRRA = "ROSSA";
+            m.GRAREA = 14;
+            m.FINALE = 50;
+            m.LITPRE = 0.5;
+            m.LITRII = 3.5;
+        });
+    };
+    writeRegister(b.t.ctx, "2023", "CND", {old(1, "05/10/2023", "C"), old(2, "06/10/2023", "S")});
+    b.t.screens.actions[QStringLiteral("TFSCEGLIMOVIMENTO")] = [&b] { b.t.ctx.ChosenRecordNo = 1; };
+    b.open();
+    b.screen->DATMOV->setText(QStringLiteral("10/03/2024"));
+    b.screen->NUMDOC->setText(QStringLiteral("R1"));
+    b.enter(b.screen->LMOSTO);
+    ASSERT_EQ(b.screen->LMOSTO->text(), QStringLiteral("OLD"));
+    EXPECT_EQ(b.screen->TBIRRA->text(), QStringLiteral("ROSSA"));
+    b.screen->FINALE->setText(QStringLiteral("10"));
+    b.confirm();
+    EXPECT_EQ(b.screen->lastCheckCode(), 0) << b.messages().join(u'|').toStdString();
+    const auto saved = readRegister(b.t.ctx, "2024", "CND");
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].TIPMOV.toQString(), QStringLiteral("R"));
+    EXPECT_EQ(saved[0].LMOSTO.toQString().trimmed(), QStringLiteral("OLD"));
+    EXPECT_DOUBLE_EQ(saved[0].LITRII, 0.7); // 5 litres at 14 degrees
+    EXPECT_NEAR(saved[0].KIWATT, -2.09, 1e-9);
+}
+
+// A sale or an e-AD chosen for modification shows, until a lot is picked again, its own figures as
+// the "max"; the movement modified does not count against its own lot, so selling all that is left
+// plus what the movement itself took warns of nothing.
+TEST(PackagingScreen, ModifyingASaleOrAnEadCountsItsOwnContainersAsLeft)
+{
+    for (const int mode : {2, 4}) {
+        SCOPED_TRACE(mode);
+        Brewery b(mode);
+        writePackaged(b.t); // 120 bottles of L1
+        const char* letter = mode == 2 ? "S" : "E";
+        std::vector<MovementRecord> cnd = readRegister(b.t.ctx, "2024", "CND");
+        cnd.push_back(bottlesOfL1(2, "08/03/2024", letter, "V1", 100, 33, 4.125));
+        writeRegister(b.t.ctx, "2024", "CND", cnd);
+        b.t.ctx.EditExisting = true;
+        b.t.ctx.MovChosen = readRegister(b.t.ctx, "2024", "CND")[1];
+        b.open();
+        EXPECT_EQ(b.screen->FINALE->text(), QStringLiteral("100"));
+        EXPECT_EQ(b.screen->LMAXCONT->text(), QStringLiteral("max 100"));
+        // The lot picked again: all 120 bottles are there for this movement.
+        b.t.screens.actions[QStringLiteral("TFSCEGLIMOVIMENTO")] = [&b] { b.t.ctx.ChosenRecordNo = 1; };
+        b.screen->BLMOSTO->click();
+        EXPECT_EQ(b.screen->LMAXCONT->text(), QStringLiteral("max 120"));
+        b.typeInto(b.screen->FINALE, QStringLiteral("120"));
+        b.enter(b.screen->LITPRE);
+        b.enter(b.screen->ANNOTA);
+        b.confirm();
+        EXPECT_EQ(b.screen->lastCheckCode(), 0) << b.messages().join(u'|').toStdString();
+        EXPECT_FALSE(b.messages().contains(QStringLiteral("ATTENZIONE AL NUMERO DEI CONTENITORI")));
+        EXPECT_FALSE(b.messages().contains(QStringLiteral("ATTENZIONE AGLI ETTOGRADI MOVIMENTATI")));
+        const auto saved = readRegister(b.t.ctx, "2024", "CND");
+        ASSERT_EQ(saved.size(), 2u);
+        EXPECT_EQ(saved[1].TIPMOV.toQString(), QString::fromLatin1(letter));
+        EXPECT_EQ(saved[1].FINALE, 120);
+        EXPECT_FALSE(b.screen->isVisible());
+    }
 }
 
 TEST(PackagingScreen, YieldOfTheLotShownWhilePackaging)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace store;
 using namespace movements;
 using namespace testing_support;
@@ -80,6 +82,59 @@ TEST(SanitisationScreen, Checks)
     s.screen->BCONF->click();
     EXPECT_EQ(s.t.prompt.messages(), QStringList{kNoWater});
     EXPECT_EQ(readRegister(s.t.ctx, "2018", "CTT").size(), 1u);
+}
+
+TEST(SanitisationScreen, TheStartReadingComesFromLastYearWhenThisYearHasNone)
+{
+    struct Case {
+        const char* name;
+        std::vector<MovementRecord> thisYear;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"no record this year", {}, "900"},
+        {"the last one without a final reading", {sanitisation(1, "02/01/2024", 0, 0)}, "900"},
+        {"a record this year", {sanitisation(1, "02/01/2024", 900, 1200)}, "1200"},
+        // A record dated after today does not count.
+        {"only a later record", {sanitisation(1, "20/03/2024", 900, 1200)}, "900"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s;
+        writeRegister(s.t.ctx, "2023", "CTT", {sanitisation(1, "01/06/2023", 100, 700), sanitisation(2, "20/12/2023", 700, 900)});
+        writeRegister(s.t.ctx, "2024", "CTT", c.thisYear);
+        s.open(false);
+        EXPECT_EQ(s.screen->INIZIO->text(), QString::fromLatin1(c.start));
+    }
+}
+
+TEST(SanitisationScreen, AModificationReplacesTheRecordWithoutCallingItADuplicate)
+{
+    Screen s;
+    writeRegister(s.t.ctx, "2024", "CTT",
+                  {sanitisation(1, "01/03/2024", 1000, 1500), sanitisation(2, "05/03/2024", 1500, 1820)});
+    s.t.ctx.EditExisting = true;
+    s.t.ctx.MovChosen = readRegister(s.t.ctx, "2024", "CTT")[1];
+    s.open(true);
+    EXPECT_EQ(s.screen->DATMOV->text(), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(s.screen->INIZIO->text(), QStringLiteral("1500"));
+    EXPECT_EQ(s.screen->MTOTALE->text(), QStringLiteral("320"));
+    // Enter from the final reading passes over the total, which is only shown.
+    s.screen->FINALE->setFocus(Qt::TabFocusReason);
+    s.screen->FINALE->setText(QStringLiteral("1850"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(s.screen->FINALE, &enter);
+    EXPECT_EQ(QApplication::focusWidget(), s.screen->LITRII);
+    EXPECT_EQ(s.screen->MTOTALE->text(), QStringLiteral("350"));
+    s.screen->LITRII->setText(QStringLiteral("40"));
+    s.screen->BCONF->click();
+    EXPECT_TRUE(s.t.prompt.messages().isEmpty()) << s.t.prompt.messages().join(u'|').toStdString();
+    EXPECT_FALSE(s.screen->isVisible());
+    const auto wort = readRegister(s.t.ctx, "2024", "CTT");
+    ASSERT_EQ(wort.size(), 2u);
+    EXPECT_EQ(wort[1].FINALE, 1850);
+    EXPECT_DOUBLE_EQ(wort[1].LITRII, 40);
+    EXPECT_EQ(wort[0].FINALE, 1500);
 }
 
 TEST(SanitisationEntry, DuplicateLeavesOutOnlyTheRecordBeingModified)

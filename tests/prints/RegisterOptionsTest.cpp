@@ -230,6 +230,20 @@ TEST_F(WortScreenTest, ShowingSetsTheCaptionAndTheProposedOptions)
     }
 }
 
+TEST_F(WortScreenTest, TheManualVersionKeepsItsStateBetweenShowings)
+{
+    for (const bool ticked : {true, false}) {
+        screen.show();
+        screen.options->CMANUALE->setChecked(ticked);
+        screen.options->CTEST->setChecked(true);
+        screen.hide();
+        screen.show();
+        EXPECT_EQ(screen.options->CMANUALE->isChecked(), ticked);
+        EXPECT_FALSE(screen.options->CTEST->isChecked()); // the test page is not kept
+        screen.hide();
+    }
+}
+
 TEST_F(WortScreenTest, TheOptionDecidesWhichControlsShow)
 {
     screen.show();

@@ -196,6 +196,46 @@ TEST(SettingsScreens, FieldsOwnedByOthersSurviveAConfirmation)
     }
 }
 
+// Enter on the focused confirm or leave button presses it, as on every other screen.
+TEST(SettingsScreens, EnterOnAFocusedButtonPressesIt)
+{
+    const auto press = [](QDialog& screen, const char* button) {
+        auto* b = screen.findChild<QPushButton*>(QString::fromLatin1(button));
+        EXPECT_NE(b, nullptr);
+        if (!b)
+            return QDialog::Rejected;
+        b->setFocus(Qt::TabFocusReason);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(b, &enter);
+        EXPECT_FALSE(screen.isVisible()) << button;
+        return static_cast<QDialog::DialogCode>(screen.result());
+    };
+    for (const char* button : {"BCONF", "BABBANDONA"}) {
+        SCOPED_TRACE(button);
+        const QDialog::DialogCode expected = QString::fromLatin1(button) == QStringLiteral("BCONF") ? QDialog::Accepted
+                                                                                                   : QDialog::Rejected;
+        {
+            TestContext t;
+            writeSettings(t.data("WEB.CFG"), [](ConfigRecord& r) {
+                for (int i = 0; i < 8; ++i)
+                    r.ST1250[i] = "https://example.invalid/";
+            });
+            Shown<settings::TFINDWEB> s(t);
+            EXPECT_EQ(press(s.screen, button), expected) << "web addresses";
+        }
+        {
+            TestContext t;
+            Shown<settings::TFARROTONDAMENTI> s(t);
+            EXPECT_EQ(press(s.screen, button), expected) << "roundings";
+        }
+        {
+            TestContext t;
+            Shown<settings::TFPERCORSI> s(t);
+            EXPECT_EQ(press(s.screen, button), expected) << "signing";
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Signing settings
 

@@ -19,6 +19,8 @@ void ScriptedPrompt::answer(std::initializer_list<bool> answers)
 void ScriptedPrompt::showMessage(const QString& text)
 {
     shown_.push_back({Kind::Message, text});
+    if (showMessagesAlso)
+        showMessagesAlso->showMessage(text);
 }
 
 bool ScriptedPrompt::askYesNo(const QString& text, platform::PromptIcon)

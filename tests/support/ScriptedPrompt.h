@@ -44,6 +44,9 @@ public:
     std::size_t unusedAnswers() const { return answers_.size(); }
     void clear();
 
+    // When set, plain messages are also shown by this prompt (a real message box, see RealMessageBoxes).
+    platform::Prompt* showMessagesAlso = nullptr;
+
 private:
     bool nextAnswer(Kind kind, const QString& text);
 

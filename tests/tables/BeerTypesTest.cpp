@@ -2,6 +2,7 @@
 #include "store/RecordFile.h"
 #include "store/Recipes.h"
 #include "store/Tables.h"
+#include "support/RealMessageBoxes.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <utility>
 
@@ -372,6 +375,46 @@ TEST(BeerTypes, TheCurrentRowIsTheBoldOneAndEnterMovesDown)
     EXPECT_EQ(s.screen.boldRow(), 2);
     type(QStringLiteral("\r"));
     EXPECT_EQ(QApplication::focusWidget(), s.screen.R10); // the yield is still missing
+}
+
+// A quantity that cannot be written is reported while its cell is being edited; with a real
+// message box the editor loses the focus (and is closed) while the message is up.
+TEST(BeerTypes, AQuantityThatCannotBeWrittenIsReportedInARealMessageBox)
+{
+    Brewery b;
+    writeBeerTypes(b.t, {{1, "BIONDA", 70, 12}});
+    writeRecipe(b.t, 1, {{"LUPPOLO CASCADE", 2}});
+    Screen s(b.t);
+    s.typeName(QStringLiteral("BIONDA"));
+    s.enter(s.screen.STGRID);
+    s.screen.STGRID->setCurrentCell(1, 1);
+    const std::filesystem::path work = b.t.ctx.TempFolder / "RICETTA.APP";
+    // A damaged work file (a stray byte after its records) refuses to be written.
+    const auto size = std::filesystem::file_size(work);
+    {
+        std::ofstream damage(work, std::ios::binary | std::ios::app);
+        damage.put('x');
+    }
+
+    testing_support::RealMessageBoxes boxes(b.t.prompt);
+    s.screen.STGRID->edit(s.screen.STGRID->currentIndex());
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && s.screen.STGRID->isAncestorOf(editor));
+    EXPECT_FALSE(testing_support::DestroyedDuring(editor, [] { type(QStringLiteral("7")); }));
+    testing_support::RealMessageBoxes::settle();
+    EXPECT_EQ(boxes.closed(), 1);
+    ASSERT_EQ(b.t.prompt.messages().size(), 1);
+    EXPECT_TRUE(s.screen.isVisible());
+    EXPECT_EQ(s.screen.shownText(1, 1), QStringLiteral("2"));
+
+    // Once the file can be written again, the user goes on.
+    std::filesystem::resize_file(work, size);
+    s.enter(s.screen.STGRID);
+    s.screen.STGRID->setCurrentCell(1, 1);
+    type(QStringLiteral("9\r"));
+    testing_support::RealMessageBoxes::settle();
+    EXPECT_EQ(boxes.closed(), 1);
+    EXPECT_EQ(linesIn(work)[1].second, 9);
 }
 
 TEST(BeerTypes, EscapeUndoesAnEditAndTabLeavesTheGrid)
