@@ -4,7 +4,12 @@
 #include "store/UserFile.h"
 #include "support/TempDir.h"
 
+#include <QDir>
+#include <QProcess>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace store;
 using testing_support::readBytes;
@@ -85,6 +90,34 @@ TEST(SecretKey, CreatedOnceAndThenReadBack)
 
     TempDir other;
     EXPECT_NE(SecretKey::LoadOrCreate(other.path()).bytes(), first.bytes());
+}
+
+// A first start on several PCs at once: exactly one key lands in the file, whole, and every PC
+// goes on with that key (one that kept its own would lose every password it protects).
+TEST(SecretKey, SeveralFirstStartsAtOnceAllUseTheKeyInTheFile)
+{
+    constexpr int kRounds = 40;
+    constexpr int kProcesses = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int i = 0; i < kProcesses; ++i) {
+            starts.push_back(std::make_unique<QProcess>());
+            starts.back()->start(QStringLiteral(KEY_CREATOR), {PathText(dir.path())});
+            ASSERT_TRUE(starts.back()->waitForStarted());
+        }
+        writeBytes(dir / "VIA", "");
+        for (const auto& start : starts) {
+            ASSERT_TRUE(start->waitForFinished(30000));
+            EXPECT_EQ(start->exitCode(), 0) << start->readAllStandardError().toStdString();
+            const std::string used = start->readAllStandardOutput().trimmed().toStdString();
+            EXPECT_EQ(QByteArray::fromHex(QByteArray::fromStdString(used)).toStdString(),
+                      readBytes(dir / SecretKey::kFileName));
+        }
+        EXPECT_EQ(QDir(PathText(dir.path())).entryList(QDir::Files),
+                  (QStringList{QStringLiteral("CHIAVE.KEY"), QStringLiteral("VIA")}));
+    }
 }
 
 TEST(SecretKey, ADamagedKeyFileIsReportedAndKept)
