@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace store {
 
 namespace {
@@ -156,6 +158,16 @@ template <Record R>
 void RecordFile<R>::append(const R& record) const
 {
     writeAt(count(), record);
+}
+
+std::int32_t NextRecordNumber(std::int32_t highest, const std::filesystem::path& path)
+{
+    if (highest == std::numeric_limits<std::int32_t>::max())
+        throw IoError(QStringLiteral("Impossibile aggiungere un record al file %1: è già stato usato il numero più "
+                                     "alto possibile (%2). Il file non è stato modificato.")
+                          .arg(PathText(path))
+                          .arg(highest));
+    return highest + 1;
 }
 
 template class RecordFile<MovementRecord>;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 #include <set>
 #include <sys/resource.h>
 
@@ -206,6 +207,31 @@ TEST(InsertMovementByDate, AFailedRewriteLeavesTheRegisterAsItWas)
     EXPECT_EQ(readBytes(file), before);
     EXPECT_FALSE(fs::exists(LockPath(file)));
     EXPECT_EQ(QDir(PathText(t.ctx.RegistersFolder)).entryList(QDir::Files), QStringList{QStringLiteral("2024.CND")});
+}
+
+TEST(InsertMovementByDate, NumbersThatRunOutAreRefused)
+{
+    constexpr int kLast = std::numeric_limits<std::int32_t>::max();
+    TestContext t;
+    const fs::path file = t.registers("2024.CND");
+    MovementFile(file).writeAll({toRecord({kLast - 1, 1})});
+    insert(t, file, {0, 2});
+    EXPECT_EQ(t.ctx.MovEdit.Number, kLast);
+    const std::string before = readBytes(file);
+
+    t.ctx.MovEdit = toRecord({0, 3});
+    try {
+        InsertMovementByDate(t.ctx, file);
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_TRUE(e.text().contains(PathText(file))) << e.what();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("2147483647"))) << e.what();
+    }
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_FALSE(fs::exists(LockPath(file)));
+
+    insert(t, file, {kOpeningStockNumber, 0}); // a record that brings its own number still goes in
+    EXPECT_EQ(numbersIn(file), (std::vector<int>{kOpeningStockNumber, kLast - 1, kLast}));
 }
 
 TEST(InsertMovementByDate, WaitsForAnotherUsersLock)

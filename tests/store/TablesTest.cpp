@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace store;
 using testing_support::readBytes;
 using testing_support::TestContext;
@@ -194,5 +196,29 @@ TEST(DeleteTableRecord, RemovesTheFirstEntryWithTheNumber)
     EXPECT_EQ(readBytes(file), before);
     DeleteTableRecord(t.ctx, 2, file);
     EXPECT_EQ(codesIn(file), (std::vector<std::string>{"A", "C", "D"}));
+    EXPECT_FALSE(fs::exists(LockPath(file)));
+}
+
+// The last number an entry can hold is given once; the insert after it is refused with a clear
+// message instead of two entries sharing a wrapped-round number (two beer types, one recipe file).
+TEST(InsertTableRecordSorted, NumbersThatRunOutAreRefused)
+{
+    TestContext t;
+    const fs::path file = t.data("PRAZ.TAB");
+    ConfigFile(file).writeAll({entry(std::numeric_limits<std::int32_t>::max() - 1, "A")});
+    t.ctx.EditTableRecord = entry(0, "B");
+    InsertTableRecordSorted(t.ctx, file);
+    EXPECT_EQ(t.ctx.EditTableRecord.Number, std::numeric_limits<std::int32_t>::max());
+    const std::string before = readBytes(file);
+
+    t.ctx.EditTableRecord = entry(0, "C");
+    try {
+        InsertTableRecordSorted(t.ctx, file);
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_TRUE(e.text().contains(PathText(file))) << e.what();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("2147483647"))) << e.what();
+    }
+    EXPECT_EQ(readBytes(file), before);
     EXPECT_FALSE(fs::exists(LockPath(file)));
 }
