@@ -4,6 +4,7 @@
 #include "store/Registers.h"
 #include "store/UserFile.h"
 #include "support/TempDir.h"
+#include "support/TestContext.h"
 
 #include <QDir>
 #include <QProcess>
@@ -69,9 +70,18 @@ Outcome runLimited(const QStringList& arguments)
             QString::fromLocal8Bit(writer.readAllStandardError())};
 }
 
-QStringList filesIn(const fs::path& folder)
+// A rewrite of the register killed halfway through, as by a power cut or the task manager.
+void killRewrite(const fs::path& file)
 {
-    return QDir(PathText(folder)).entryList(QDir::Files, QDir::Name);
+    const Outcome outcome = runLimited({QStringLiteral("killed"), PathText(file), QString::number(kJan1),
+                                        QString::number(fs::file_size(file))});
+    ASSERT_EQ(outcome.exitCode, -1) << outcome.error.toStdString();
+}
+
+// The names, one line each, so that a difference reads plainly.
+std::string filesIn(const fs::path& folder)
+{
+    return QDir(PathText(folder)).entryList(QDir::Files, QDir::Name).join(u'\n').toStdString();
 }
 
 struct FullDiskCase {
@@ -120,7 +130,7 @@ TEST(FullDisk, EveryRewriteLeavesTheOldBytesAndRaisesTheError)
         EXPECT_TRUE(outcome.error.contains(PathText(file))) << outcome.error.toStdString();
         EXPECT_TRUE(outcome.error.contains(reason)) << outcome.error.toStdString();
         EXPECT_TRUE(readBytes(file) == before);
-        EXPECT_EQ(filesIn(dir.path()), QStringList{QString::fromLatin1(c.file)}); // no lock, no work file
+        EXPECT_EQ(filesIn(dir.path()), c.file); // no lock, no work file
     }
 }
 
@@ -137,7 +147,7 @@ TEST(FullDisk, ATableRewriteLeavesTheOldBytesAndRaisesTheError)
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_TRUE(outcome.error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << outcome.error.toStdString();
     EXPECT_TRUE(readBytes(table) == before);
-    EXPECT_EQ(filesIn(dir.path()), QStringList{QStringLiteral("TA03.TAB")});
+    EXPECT_EQ(filesIn(dir.path()), "TA03.TAB");
 }
 
 TEST(FullDisk, TheCompanyDataSaveLeavesTheOldBytesAndRaisesTheError)
@@ -156,5 +166,31 @@ TEST(FullDisk, TheCompanyDataSaveLeavesTheOldBytesAndRaisesTheError)
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_TRUE(outcome.error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << outcome.error.toStdString();
     EXPECT_TRUE(readBytes(company) == before);
-    EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("CHIAVE.KEY"), QStringLiteral("UTENTE.001")}));
+    EXPECT_EQ(filesIn(dir.path()), "CHIAVE.KEY\nUTENTE.001");
+}
+
+// What a rewrite killed halfway leaves (its lock and its unfinished work file) is not in the way:
+// the next insert takes the lock at once and removes the work file; files of other registers and
+// the user's own are left alone.
+TEST(KilledRewrite, LeavesNothingInTheWayOfTheNext)
+{
+    testing_support::TestContext t;
+    const fs::path wort = t.registers("2024.CTT");
+    const fs::path raw = t.registers("2024.MPR");
+    MovementFile(wort).writeAll(brews(20));
+    MovementFile(raw).writeAll(brews(5));
+    killRewrite(wort);
+    killRewrite(raw);
+    fs::remove(LockPath(raw));
+    testing_support::writeBytes(t.registers("2024.CTT.backup"), "copia dell'utente");
+    const QStringList left = QDir(PathText(t.ctx.RegistersFolder)).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(left.size(), 6) << left.join(u' ').toStdString(); // the two work files and the lock are there
+
+    t.ctx.MovEdit = brew(0, 30);
+    InsertMovementByDate(t.ctx, wort);
+
+    EXPECT_TRUE(t.prompt.shown().empty());
+    EXPECT_EQ(MovementFile(wort).count(), 21);
+    const QString otherWorkFile = left.filter(QStringLiteral("2024.MPR.")).join(QString()); // stays
+    EXPECT_EQ(filesIn(t.ctx.RegistersFolder), "2024.CTT\n2024.CTT.backup\n2024.MPR\n" + otherWorkFile.toStdString());
 }

@@ -4,6 +4,8 @@
 // the error output), 2 wrong arguments.
 //
 //   full_disk_writer insert <register> <day> <limit>   a brew dated <day> into the register
+//   full_disk_writer killed <register> <day> <limit>   the same, but the write past the limit
+//                                                      kills the program halfway through
 //   full_disk_writer table <TA03.TAB> <limit>          a customs office that sorts first
 //   full_disk_writer company <UTENTE.001> <limit>      the brewery's record saved again
 #include "platform/Prompt.h"
@@ -30,9 +32,10 @@ public:
     bool askNoOk(const QString&, platform::PromptIcon) override { return false; }
 };
 
-bool limitFileSize(const char* bytes)
+bool limitFileSize(const char* bytes, bool killed = false)
 {
-    std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the program
+    if (!killed)
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the program
     rlimit limit{};
     if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
         return false;
@@ -49,12 +52,12 @@ int main(int argc, char** argv)
     store::Context ctx(prompt, clock);
     const std::string op = argc > 1 ? argv[1] : "";
     try {
-        if (op == "insert" && argc == 5) {
+        if ((op == "insert" || op == "killed") && argc == 5) {
             store::InitMovement(ctx.MovEdit);
             ctx.MovEdit.DATMOV = std::atof(argv[3]);
             ctx.MovEdit.TIPMOV = "C";
             ctx.MovEdit.NUMDOC = "NUOVA";
-            if (!limitFileSize(argv[4]))
+            if (!limitFileSize(argv[4], op == "killed"))
                 return 2;
             store::InsertMovementByDate(ctx, argv[2]);
         } else if (op == "table" && argc == 4) {
@@ -75,7 +78,7 @@ int main(int argc, char** argv)
                 return 2;
             store::WriteUserFile(path, loaded->record, ctx.secretKey());
         } else {
-            std::fprintf(stderr, "usage: %s insert|table|company file [day] limit\n", argv[0]);
+            std::fprintf(stderr, "usage: %s insert|killed|table|company file [day] limit\n", argv[0]);
             return 2;
         }
     } catch (const store::IoError& e) {

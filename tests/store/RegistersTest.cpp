@@ -3,6 +3,7 @@
 #include "store/LockFile.h"
 #include "store/RecordFile.h"
 #include "store/Registers.h"
+#include "LockContent.h"
 #include "support/TestContext.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <limits>
 #include <set>
 #include <sys/resource.h>
@@ -275,6 +277,36 @@ TEST(InsertMovementByDate, TwoProcessesAtOnceLoseNoRecord)
     for (std::size_t i = 1; i < all.size(); ++i)
         EXPECT_LE(all[i - 1].DATMOV, all[i].DATMOV);
     EXPECT_FALSE(fs::exists(LockPath(PathFromText(file))));
+}
+
+// After a program died holding the register's lock, several programs of this machine insert at
+// the same moment: one at a time takes the dead lock over, and no record is lost.
+TEST(InsertMovementByDate, ProgramsFindingADeadLockAtOnceLoseNoRecord)
+{
+    constexpr int kRounds = 15;
+    constexpr int kWriters = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        TestContext t;
+        const fs::path file = t.registers("2024.MPR");
+        testing_support::writeBytes(LockPath(file),
+                                    testing_support::OwnLockWith(t.dir.path(), {{"PID", testing_support::kNoSuchProcess}}));
+        const QString start = PathText(t.dir / "VIA");
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (int i = 0; i < kWriters; ++i) {
+            writers.push_back(std::make_unique<QProcess>());
+            writers.back()->start(QStringLiteral(REGISTER_WRITER),
+                                  {PathText(file), QStringLiteral("1"), QString::number(i), start});
+            ASSERT_TRUE(writers.back()->waitForStarted());
+        }
+        testing_support::writeBytes(t.dir / "VIA", "");
+        for (const auto& writer : writers) {
+            ASSERT_TRUE(writer->waitForFinished(60000));
+            EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();
+        }
+        EXPECT_EQ(numbersIn(file), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+        EXPECT_FALSE(fs::exists(LockPath(file)));
+    }
 }
 
 namespace {
