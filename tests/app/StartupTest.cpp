@@ -110,3 +110,25 @@ TEST(Startup, TheCoverPictureIsShownWhenThere)
     window.FormCreate();
     EXPECT_EQ(window.Image1->pixmap().size(), QSize(40, 30));
 }
+
+// A company file cut short says at start that it is damaged, and is kept for the user to repair.
+TEST(Startup, ADamagedCompanyFileIsNamedAndKept)
+{
+    TestContext t;
+    store::EnsureStandardStructures(t.ctx.DataFolder);
+    store::UserRecord company;
+    store::InitUserRecord(company);
+    company.DENOM1 = "BIRRIFICIO";
+    store::WriteUserFile(t.data("UTENTE.001"), company, t.ctx.secretKey());
+    const std::string cut = readBytes(t.data("UTENTE.001")).substr(0, 607);
+    writeBytes(t.data("UTENTE.001"), cut);
+
+    RecordingScreens screens;
+    app::TFPRINCIPALE window(t.ctx, screens, QStringLiteral("/nowhere/AGGIORNAMENTO"));
+    window.FormCreate();
+
+    ASSERT_FALSE(t.prompt.messages().isEmpty());
+    EXPECT_TRUE(t.prompt.messages().front().contains(store::PathText(t.data("UTENTE.001"))));
+    EXPECT_TRUE(t.prompt.messages().front().contains(QStringLiteral("danneggiato")));
+    EXPECT_EQ(readBytes(t.data("UTENTE.001")), cut);
+}

@@ -184,3 +184,23 @@ TEST(UserFile, MissingFileAndOverlongPassword)
     EXPECT_THROW(WriteUserFile(dir / "UTENTE.001", u, keyOf(7)), IoError);
     EXPECT_FALSE(std::filesystem::exists(dir / "UTENTE.001"));
 }
+
+// A company file cut short (607 bytes of 608) is reported as damaged, naming the file, and kept as
+// it is; it is not taken for a missing one.
+TEST(UserFile, ACutShortFileIsReportedAsDamaged)
+{
+    TempDir dir;
+    UserRecord u;
+    InitUserRecord(u);
+    u.DENOM1 = "BIRRIFICIO";
+    WriteUserFile(dir / "UTENTE.001", u, keyOf(7));
+    writeBytes(dir / "UTENTE.001", readBytes(dir / "UTENTE.001").substr(0, 607));
+    try {
+        ReadUserFile(dir / "UTENTE.001", keyOf(7));
+        ADD_FAILURE() << "read as missing";
+    } catch (const IoError& e) {
+        EXPECT_TRUE(e.text().contains(PathText(dir / "UTENTE.001"))) << e.what();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("danneggiato"))) << e.what();
+    }
+    EXPECT_EQ(readBytes(dir / "UTENTE.001").size(), 607u);
+}
