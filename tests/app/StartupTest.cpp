@@ -132,3 +132,13 @@ TEST(Startup, ADamagedCompanyFileIsNamedAndKept)
     EXPECT_TRUE(t.prompt.messages().front().contains(QStringLiteral("danneggiato")));
     EXPECT_EQ(readBytes(t.data("UTENTE.001")), cut);
 }
+
+TEST(Startup, AWorkFolderMadeEarlierWithWiderRightsBecomesTheOwnersOnly)
+{
+    TestContext t;
+    const fs::path work = t.dir / "LOCALE" / "TEMP_QUERNALDO";
+    fs::create_directories(work);
+    fs::permissions(work, fs::perms::all, fs::perm_options::replace);
+    app::SetUpFolders(t.ctx, t.dir / "PROGRAMMA", work);
+    EXPECT_EQ(fs::status(work).permissions() & fs::perms::all, fs::perms::owner_all);
+}
