@@ -4,6 +4,7 @@
 #include "store/RecordFile.h"
 #include "store/Registers.h"
 #include "LockContent.h"
+#include "ErrorText.h"
 #include "support/TestContext.h"
 
 #include <QDir>
@@ -222,13 +223,9 @@ TEST(InsertMovementByDate, NumbersThatRunOutAreRefused)
     const std::string before = readBytes(file);
 
     t.ctx.MovEdit = toRecord({0, 3});
-    try {
-        InsertMovementByDate(t.ctx, file);
-        ADD_FAILURE() << "no error";
-    } catch (const IoError& e) {
-        EXPECT_TRUE(e.text().contains(PathText(file))) << e.what();
-        EXPECT_TRUE(e.text().contains(QStringLiteral("2147483647"))) << e.what();
-    }
+    const QString error = testing_support::IoErrorText([&] { InsertMovementByDate(t.ctx, file); });
+    EXPECT_TRUE(error.contains(PathText(file))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("2147483647"))) << error.toStdString();
     EXPECT_EQ(readBytes(file), before);
     EXPECT_FALSE(fs::exists(LockPath(file)));
 

@@ -1,3 +1,4 @@
+#include "ErrorText.h"
 #include "store/IoError.h"
 #include "store/RecordFile.h"
 #include "store/SecretBox.h"
@@ -195,12 +196,8 @@ TEST(UserFile, ACutShortFileIsReportedAsDamaged)
     u.DENOM1 = "BIRRIFICIO";
     WriteUserFile(dir / "UTENTE.001", u, keyOf(7));
     writeBytes(dir / "UTENTE.001", readBytes(dir / "UTENTE.001").substr(0, 607));
-    try {
-        ReadUserFile(dir / "UTENTE.001", keyOf(7));
-        ADD_FAILURE() << "read as missing";
-    } catch (const IoError& e) {
-        EXPECT_TRUE(e.text().contains(PathText(dir / "UTENTE.001"))) << e.what();
-        EXPECT_TRUE(e.text().contains(QStringLiteral("danneggiato"))) << e.what();
-    }
+    const QString error = testing_support::IoErrorText([&] { ReadUserFile(dir / "UTENTE.001", keyOf(7)); });
+    EXPECT_TRUE(error.contains(PathText(dir / "UTENTE.001"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("danneggiato"))) << error.toStdString();
     EXPECT_EQ(readBytes(dir / "UTENTE.001").size(), 607u);
 }

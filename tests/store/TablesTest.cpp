@@ -3,6 +3,7 @@
 #include "store/LockFile.h"
 #include "store/RecordFile.h"
 #include "store/Tables.h"
+#include "ErrorText.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
@@ -212,13 +213,9 @@ TEST(InsertTableRecordSorted, NumbersThatRunOutAreRefused)
     const std::string before = readBytes(file);
 
     t.ctx.EditTableRecord = entry(0, "C");
-    try {
-        InsertTableRecordSorted(t.ctx, file);
-        ADD_FAILURE() << "no error";
-    } catch (const IoError& e) {
-        EXPECT_TRUE(e.text().contains(PathText(file))) << e.what();
-        EXPECT_TRUE(e.text().contains(QStringLiteral("2147483647"))) << e.what();
-    }
+    const QString error = testing_support::IoErrorText([&] { InsertTableRecordSorted(t.ctx, file); });
+    EXPECT_TRUE(error.contains(PathText(file))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("2147483647"))) << error.toStdString();
     EXPECT_EQ(readBytes(file), before);
     EXPECT_FALSE(fs::exists(LockPath(file)));
 }
