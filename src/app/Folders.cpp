@@ -37,13 +37,11 @@ void SetUpFolders(store::Context& ctx, const fs::path& programFolder, const fs::
     ctx.TempFolder = tempFolder;
     for (const fs::path& folder : {ctx.DataFolder, ctx.RegistersFolder, ctx.LogFolder, programFolder / "XFIRMA"})
         ensureFolder(folder);
-    const bool existed = fs::is_directory(tempFolder);
     ensureFolder(tempFolder);
-    if (!existed) {
-        // It holds this machine's signing settings: nobody else's business.
-        std::error_code ignored;
-        fs::permissions(tempFolder, fs::perms::owner_all, fs::perm_options::replace, ignored);
-    }
+    // It holds this machine's signing settings: nobody else's business, also when it was made
+    // earlier with wider rights.
+    std::error_code ignored;
+    fs::permissions(tempFolder, fs::perms::owner_all, fs::perm_options::replace, ignored);
 }
 
 } // namespace app

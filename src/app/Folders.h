@@ -13,7 +13,8 @@ namespace app {
 std::filesystem::path DefaultTempFolder();
 
 // Fixes the program's folders below `programFolder` (DATI_GEN, REGISTRI, LOG, XFIRMA) and the work
-// folder, creating those that are missing; the work folder is made readable by its owner only.
+// folder, creating those that are missing; the work folder is made readable by its owner only
+// (also when it already existed).
 // Throws IoError when a folder cannot be created.
 void SetUpFolders(store::Context& ctx, const std::filesystem::path& programFolder,
                   const std::filesystem::path& tempFolder);

@@ -4,8 +4,10 @@
 #include "store/Context.h"
 #include "store/Cp1252.h"
 #include "store/Dates.h"
+#include "store/FileIo.h"
 #include "store/IoError.h"
 #include "store/Numbers.h"
+#include "store/Paths.h"
 
 #include <QDir>
 #include <QUrl>
@@ -34,21 +36,18 @@ QString CsvText(const QString& value)
     return out;
 }
 
-CsvCopy::CsvCopy(const std::filesystem::path& path) : path_(path), file_(store::PathText(path))
+CsvCopy::CsvCopy(const std::filesystem::path& path) : path_(path)
 {
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail();
+    store::WriteFileAtomically(path_, QByteArray()); // anew, and a folder that cannot take it is said now
 }
 
 CsvCopy::~CsvCopy()
 {
-    file_.close();
-}
-
-void CsvCopy::fail() const
-{
-    throw store::IoError(
-        QStringLiteral("Errore di scrittura del file %1: %2").arg(store::PathText(path_), file_.errorString()));
+    try {
+        close();
+    } catch (const store::IoError&) {
+        // Left by an error that already ends the action; that error is the one shown.
+    }
 }
 
 void CsvCopy::field(const QByteArray& bytes)
@@ -84,8 +83,7 @@ CsvCopy& CsvCopy::date(double dayNumber)
 void CsvCopy::endLine()
 {
     line_ += "\r\n";
-    if (file_.write(line_) != line_.size())
-        fail();
+    content_ += line_;
     line_.clear();
 }
 
@@ -98,17 +96,17 @@ void CsvCopy::header(const QStringList& titles)
 
 void CsvCopy::close()
 {
-    if (!file_.isOpen())
+    if (!open_)
         return;
-    if (!file_.flush())
-        fail();
-    file_.close();
-    if (file_.error() != QFileDevice::NoError)
-        fail();
+    open_ = false;
+    store::WriteFileAtomically(path_, content_);
 }
 
 std::filesystem::path CsvCopyPath(const store::Context& ctx, const QString& fileName)
 {
+    // Only a plain name: never a way out of the work folder ("../", a folder, an absolute path).
+    if (!store::IsPlainFileName(fileName))
+        throw store::IoError(QStringLiteral("Nome non valido per la copia CSV: \"%1\"").arg(fileName));
     return ctx.TempFolder / store::PathFromText(fileName);
 }
 

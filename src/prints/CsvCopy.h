@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -13,9 +12,10 @@ class Context;
 
 namespace prints {
 
-// The CSV copy of a search, in the work folder: a header line, then one line per printed row,
-// written as the row is printed. Code page 1252, lines ended by CR LF, every field followed by
-// ";" (the last one too).
+// The CSV copy of a search, in the work folder: a header line, then one line per printed row.
+// Code page 1252, lines ended by CR LF, every field followed by ";" (the last one too). The lines
+// are gathered as the rows are printed and written at `close`, checked with the system, so that
+// a full disk is reported rather than leaving a copy cut short.
 //
 // Texts are written as held, except that a text holding ";", a double quote or a line break is
 // put in double quotes (inner quotes doubled), so that it stays one field, and a text starting
@@ -42,22 +42,22 @@ public:
     void endLine();
     // A header line of texts.
     void header(const QStringList& titles);
-    // Closes the file, reporting what the system could not write. Throws store::IoError.
+    // Writes the file, reporting what the system could not write. Throws store::IoError.
     void close();
 
 private:
     void field(const QByteArray& bytes);
-    [[noreturn]] void fail() const;
 
     std::filesystem::path path_;
-    QFile file_;
+    QByteArray content_;
     QByteArray line_;
+    bool open_ = true;
 };
 
 // The text field as the CSV copy writes it (Unicode; the file holds it in code page 1252).
 QString CsvText(const QString& value);
 
-// TempFolder/<fileName>.
+// TempFolder/<fileName>; throws store::IoError when the name is not a plain file name.
 std::filesystem::path CsvCopyPath(const store::Context& ctx, const QString& fileName);
 
 // The label of a search screen that names its CSV copy: "Ricerca salvata in: " and the path.

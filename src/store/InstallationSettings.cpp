@@ -315,6 +315,25 @@ QString lookupKey(const QString& section, const QString& key)
     return section.toLower() + u'/' + key.toLower();
 }
 
+// A file that holds control characters other than tabs and line ends (binary junk, a UTF-16 file
+// with its zero bytes) is not a text file the installer wrote.
+bool isText(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b < 0x20 && b != '\t' && b != '\r' && b != '\n') || b == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// A value as the message shows it: a long one cut, so that the message stays readable.
+QString shownValue(const QString& value)
+{
+    constexpr qsizetype kShown = 80;
+    return value.size() <= kShown ? value : value.first(kShown) + QStringLiteral("...");
+}
+
 // The file is meant to be UTF-8, but Notepad on an older Windows saves in the ANSI code page: a
 // file that is not valid UTF-8 is read as code page 1252 rather than with its accents mangled.
 QString decodeIniText(QByteArray bytes)
@@ -374,9 +393,16 @@ QString unquoted(const QString& value)
 InstallationSettings ReadInstallationSettings(const std::filesystem::path& dataFolder, platform::Prompt& prompt)
 {
     const std::filesystem::path file = dataFolder / kInstallationSettingsFile;
-    const QHash<QString, QString> values = parseIni(decodeIniText(ReadFileBytes(file)));
-
+    const QByteArray bytes = ReadFileBytes(file);
     InstallationSettings settings;
+    if (!isText(bytes)) {
+        prompt.showMessage(QStringLiteral("ATTENZIONE: IL FILE ") + QDir::toNativeSeparators(PathText(file))
+                           + QStringLiteral(" NON È UN FILE DI TESTO E NON PUÒ ESSERE LETTO\r\rVENGONO USATI I "
+                                            "VALORI PREDEFINITI DI TUTTE LE IMPOSTAZIONI"));
+        return settings;
+    }
+    const QHash<QString, QString> values = parseIni(decodeIniText(bytes));
+
     for (const Key& key : kKeys) {
         const auto found = values.constFind(lookupKey(QString::fromLatin1(key.section), QString::fromLatin1(key.name)));
         if (found == values.constEnd())
@@ -388,7 +414,7 @@ InstallationSettings ReadInstallationSettings(const std::filesystem::path& dataF
         if (!key.set(settings, value)) {
             prompt.showMessage(QStringLiteral("ATTENZIONE: IMPOSTAZIONE NON VALIDA NEL FILE ")
                                + QDir::toNativeSeparators(PathText(file)) + QStringLiteral("\r\r")
-                               + QString::fromLatin1(key.name) + QStringLiteral(" = ") + *found
+                               + QString::fromLatin1(key.name) + QStringLiteral(" = ") + shownValue(*found)
                                + QStringLiteral("\r\rVIENE USATO IL VALORE PREDEFINITO"));
         }
     }

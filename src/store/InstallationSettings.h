@@ -69,8 +69,9 @@ inline constexpr const char* kInstallationSettingsFile = "QUERNALDO.INI";
 //                    by "|"), MakerMailBody
 //
 // A missing file, a missing key or an empty value gives the default. A value that is not valid for its
-// key shows one message through the prompt naming the file, the key and the value, and the default is
-// used; an unknown key or a key in the wrong section is ignored. Never throws for content; a file that
+// key shows one message through the prompt naming the file, the key and the value (a long one cut),
+// and the default is used; an unknown key or a key in the wrong section is ignored. A file that is
+// not text (binary junk, UTF-16) shows one message naming the file and gives every default. Never throws for content; a file that
 // exists but cannot be read: IoError.
 InstallationSettings ReadInstallationSettings(const std::filesystem::path& dataFolder, platform::Prompt& prompt);
 

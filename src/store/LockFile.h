@@ -9,14 +9,19 @@ class Prompt;
 namespace store {
 
 // The data folders may be shared by several PCs. A rewrite of a register or table file marks it
-// in use with an empty file beside it, named like it followed by "$" (2024.CTT$ for 2024.CTT).
+// in use with a file beside it, named like it followed by "$" (2024.CTT$ for 2024.CTT). Other PCs
+// only test whether it exists; it holds the machine and the process that hold it, so that a lock
+// left by a program of this machine that died is taken over at once.
 
 std::filesystem::path LockPath(const std::filesystem::path& path);
 
 // Returns once the caller holds the lock of `path`. While another user holds it, each look is
 // preceded by a modal message; from the eleventh wait on the user may declare the lock stale and
-// take it over. The lock is taken with an exclusive create, so of two PCs that find the file free
-// at the same moment only one goes ahead. Throws IoError when the lock cannot be created.
+// take it over. A lock left by a process of this machine that no longer runs is taken over with
+// no question; one of another machine, or not written by this program, always waits for the user.
+// The lock is taken with an exclusive create, so of two PCs that find the file free at the same
+// moment only one goes ahead. Once held, the work files that a killed rewrite of `path` left
+// beside it are removed. Throws IoError when the lock cannot be created.
 void LockFile(platform::Prompt& prompt, const std::filesystem::path& path);
 
 // Releases the lock; nothing happens when there is none. Throws IoError when it cannot be removed.

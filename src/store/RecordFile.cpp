@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace store {
 
 namespace {
@@ -99,11 +101,8 @@ std::optional<R> RecordFile<R>::read(std::int64_t k) const
 template <Record R>
 void RecordFile<R>::createIfMissing() const
 {
-    if (exists())
-        return;
-    QFile file(PathText(path_));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !exists())
-        failWrite(path_, file.errorString());
+    if (!exists())
+        CreateNewFile(path_, {}); // false: another user created it meanwhile
 }
 
 template <Record R>
@@ -148,22 +147,27 @@ void RecordFile<R>::writeAt(std::int64_t k, const R& record) const
     const std::int64_t n = count();
     if (k < 0 || k > n)
         failWrite(path_, QStringLiteral("il record %1 non esiste (il file ne ha %2)").arg(k).arg(n));
-    QFile file(PathText(path_));
-    if (!file.open(QIODevice::ReadWrite) || !file.seek(k * kSize<R>))
-        failWrite(path_, file.errorString());
     const RecordBytes<R> encoded = EncodeRecord(record);
-    if (file.write(reinterpret_cast<const char*>(encoded.data()), kSize<R>) != kSize<R> || !file.flush()) {
-        const QString reason = file.errorString();
-        if (k == n)
-            file.resize(n * kSize<R>); // a failed append must not leave half a record behind
-        failWrite(path_, reason);
-    }
+    // A failed append must not leave part of its record behind: the file would read as damaged.
+    WriteFileAt(path_, k * kSize<R>,
+                QByteArrayView(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(kSize<R>)),
+                k == n ? std::optional<std::int64_t>(n * kSize<R>) : std::nullopt);
 }
 
 template <Record R>
 void RecordFile<R>::append(const R& record) const
 {
     writeAt(count(), record);
+}
+
+std::int32_t NextRecordNumber(std::int32_t highest, const std::filesystem::path& path)
+{
+    if (highest == std::numeric_limits<std::int32_t>::max())
+        throw IoError(QStringLiteral("Impossibile aggiungere un record al file %1: è già stato usato il numero più "
+                                     "alto possibile (%2). Il file non è stato modificato.")
+                          .arg(PathText(path))
+                          .arg(highest));
+    return highest + 1;
 }
 
 template class RecordFile<MovementRecord>;

@@ -60,6 +60,11 @@ private:
     std::filesystem::path path_;
 };
 
+// The number of a new record of a numbered file: the highest in it plus 1. Throws IoError when the
+// highest is already the largest number a record can hold (the next would wrap round to a
+// negative number that two records would then share).
+std::int32_t NextRecordNumber(std::int32_t highest, const std::filesystem::path& path);
+
 using MovementFile = RecordFile<MovementRecord>;
 using UserRecordFile = RecordFile<UserRecord>;
 using ConfigFile = RecordFile<ConfigRecord>;

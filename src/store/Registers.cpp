@@ -132,7 +132,7 @@ void InsertMovementByDate(Context& ctx, const std::filesystem::path& path)
         std::int32_t highest = 0;
         for (qsizetype k = 0; k < count; ++k)
             highest = std::max(highest, int32At(bytes, k, kNumberOffset));
-        added.Number = highest + 1;
+        added.Number = NextRecordNumber(highest, path);
     }
 
     const RegisterKind kind = kindOf(path);

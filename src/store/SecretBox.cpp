@@ -1,5 +1,6 @@
 #include "store/SecretBox.h"
 
+#include "store/FileIo.h"
 #include "store/IoError.h"
 
 #include <QByteArray>
@@ -66,27 +67,17 @@ SecretKey SecretKey::FromBytes(const std::array<unsigned char, kLength>& bytes)
 
 SecretKey SecretKey::LoadOrCreate(const std::filesystem::path& folder)
 {
-    const QString path = PathText(folder / kFileName);
+    const std::filesystem::path file = folder / kFileName;
+    const QString path = PathText(file);
     if (!QFile::exists(path)) {
         std::array<unsigned char, kLength> fresh{};
         if (RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) != 1)
             throw IoError(QStringLiteral("Impossibile generare la chiave di protezione delle password."));
-        const QString temp = path + QStringLiteral(".new");
-        QFile out(temp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || out.write(reinterpret_cast<const char*>(fresh.data()), kLength) != static_cast<qint64>(kLength)
-            || !out.flush()) {
-            throw IoError(QStringLiteral("Errore di scrittura del file %1: %2").arg(temp, out.errorString()));
-        }
-        out.close();
-        // The rename does not replace a key file another PC created meanwhile; then that one holds.
-        if (!QFile::rename(temp, path))
-            QFile::remove(temp);
+        // Of several PCs creating it at once exactly one key lands, whole; the others read that one.
+        CreateWholeFileIfMissing(file, QByteArrayView(reinterpret_cast<const char*>(fresh.data()),
+                                                      static_cast<qsizetype>(fresh.size())));
     }
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        throw IoError(QStringLiteral("Errore di lettura del file %1: %2").arg(path, in.errorString()));
-    const QByteArray bytes = in.readAll();
+    const QByteArray bytes = ReadFileBytes(file);
     if (static_cast<std::size_t>(bytes.size()) != kLength)
         throw IoError(QStringLiteral("Il file della chiave di protezione %1 è danneggiato: le password memorizzate "
                                      "non possono essere lette.")

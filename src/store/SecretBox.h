@@ -17,7 +17,7 @@ public:
     static constexpr std::size_t kLength = 64;
 
     // Reads the key file of `folder`, creating it with a new random key when it is missing
-    // (of two PCs creating it at once, both end up with the one that landed first). A key file
+    // (of several PCs creating it at once, exactly one key lands and every one of them uses it). A key file
     // of the wrong size is never replaced: that would make every protected value unreadable.
     // Throws IoError.
     static SecretKey LoadOrCreate(const std::filesystem::path& folder);

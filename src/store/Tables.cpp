@@ -139,7 +139,7 @@ void ReplaceTableRecord(Context& ctx, const std::filesystem::path& path, std::op
         std::int32_t highest = 0;
         for (const ConfigRecord& e : entries)
             highest = std::max(highest, e.Number);
-        added.Number = highest + 1;
+        added.Number = NextRecordNumber(highest, path);
     }
     const auto at = std::find_if(entries.begin(), entries.end(), [&](const ConfigRecord& e) { return later(e, added); });
     entries.insert(at, added);

@@ -11,7 +11,9 @@ constexpr std::size_t kPasswordCapacity = decltype(UserRecord::CITTA2)::capacity
 
 std::optional<LoadedUserRecord> ReadUserFile(const std::filesystem::path& path, const SecretKey& key)
 {
-    const std::optional<UserRecord> stored = UserRecordFile(path).read(0);
+    const UserRecordFile file(path);
+    file.requireWhole(); // a cut-off record is damaged, not missing
+    const std::optional<UserRecord> stored = file.read(0);
     if (!stored)
         return std::nullopt;
     LoadedUserRecord loaded{*stored};

@@ -16,7 +16,8 @@ struct LoadedUserRecord {
     bool passwordUnreadable = false;   // protected with another key: `CITTA2` left empty
 };
 
-// Nothing when the file is missing or holds no whole record. Throws IoError on a failing read.
+// Nothing when the file is missing or empty. Throws IoError on a failing read and when the file is
+// damaged (its size is not a whole number of records): it is then left as it is.
 std::optional<LoadedUserRecord> ReadUserFile(const std::filesystem::path& path, const SecretKey& key);
 
 // Pads the record, protects `CITTA2` and replaces the file atomically. Throws IoError on a

@@ -130,3 +130,35 @@ TEST(Startup, QtsOwnTextsAreItalian)
     for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>())
         QCoreApplication::removeTranslator(t);
 }
+
+// A company file cut short says at start that it is damaged, and is kept for the user to repair.
+TEST(Startup, ADamagedCompanyFileIsNamedAndKept)
+{
+    TestContext t;
+    store::EnsureStandardStructures(t.ctx.DataFolder);
+    store::UserRecord company;
+    store::InitUserRecord(company);
+    company.DENOM1 = "BIRRIFICIO";
+    store::WriteUserFile(t.data("UTENTE.001"), company, t.ctx.secretKey());
+    const std::string cut = readBytes(t.data("UTENTE.001")).substr(0, 607);
+    writeBytes(t.data("UTENTE.001"), cut);
+
+    RecordingScreens screens;
+    app::TFPRINCIPALE window(t.ctx, screens, QStringLiteral("/nowhere/AGGIORNAMENTO"));
+    window.FormCreate();
+
+    ASSERT_FALSE(t.prompt.messages().isEmpty());
+    EXPECT_TRUE(t.prompt.messages().front().contains(store::PathText(t.data("UTENTE.001"))));
+    EXPECT_TRUE(t.prompt.messages().front().contains(QStringLiteral("danneggiato")));
+    EXPECT_EQ(readBytes(t.data("UTENTE.001")), cut);
+}
+
+TEST(Startup, AWorkFolderMadeEarlierWithWiderRightsBecomesTheOwnersOnly)
+{
+    TestContext t;
+    const fs::path work = t.dir / "LOCALE" / "TEMP_QUERNALDO";
+    fs::create_directories(work);
+    fs::permissions(work, fs::perms::all, fs::perm_options::replace);
+    app::SetUpFolders(t.ctx, t.dir / "PROGRAMMA", work);
+    EXPECT_EQ(fs::status(work).permissions() & fs::perms::all, fs::perms::owner_all);
+}

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+
 using namespace prints;
 using testing_support::TestContext;
 using testing_support::readBytes;
@@ -96,4 +101,44 @@ TEST(CsvCopy, TheLabelNamesTheFileAndOpenHandsItToTheDesktop)
     const std::vector<QUrl> urls = t.launcher.urls();
     ASSERT_EQ(urls.size(), 2u);
     EXPECT_EQ(urls[0], QUrl::fromLocalFile(store::PathText(path)));
+}
+
+// The copy's name comes from the screens; only a plain name in the work folder is taken.
+TEST(CsvCopy, ThePathTakesOnlyAPlainFileName)
+{
+    TestContext t;
+    for (const char* name : {"../RICERCA.CSV", "..", "/tmp/RICERCA.CSV", "SOTTO/RICERCA.CSV", "SOTTO\\RICERCA.CSV",
+                             "C:RICERCA.CSV", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(CsvCopyPath(t.ctx, QString::fromLatin1(name)), store::IoError);
+    }
+    EXPECT_EQ(CsvCopyPath(t.ctx, QStringLiteral("RICERCA 2024.CSV")), t.ctx.TempFolder / "RICERCA 2024.CSV");
+}
+
+// With the disk full, closing the copy reports the system's reason instead of leaving it cut short.
+TEST(CsvCopy, AFullDiskIsReportedWithTheSystemsReason)
+{
+    TestContext t;
+    const auto path = CsvCopyPath(t.ctx, QStringLiteral("RICERCA.CSV"));
+    CsvCopy csv(path);
+    for (int i = 0; i < 200; ++i) {
+        csv.text(QStringLiteral("riga di una ricerca piuttosto lunga")).integer(i);
+        csv.endLine();
+    }
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString error;
+    try {
+        csv.close();
+    } catch (const store::IoError& e) {
+        error = e.text();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
+    EXPECT_TRUE(error.contains(store::PathText(path))) << error.toStdString();
 }

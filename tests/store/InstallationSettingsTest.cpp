@@ -425,3 +425,45 @@ TEST(InstallationSettings, AFolderInPlaceOfTheFileCannotBeRead)
     EXPECT_THROW(ReadInstallationSettings(dir.path(), prompt), IoError);
     EXPECT_TRUE(prompt.shown().empty());
 }
+
+// A file that is not text gives every default, and one message says so, naming the file.
+TEST(InstallationSettings, AFileThatIsNotTextIsNamedInOneMessage)
+{
+    const QString utf16 = QStringLiteral("[Installazione]\r\nBrewhousePlc = 1\r\n");
+    const std::string utf16Bytes = "\xFF\xFE" + std::string(reinterpret_cast<const char*>(utf16.utf16()),
+                                                            static_cast<std::size_t>(utf16.size()) * 2);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-16, as some editors save it", utf16Bytes},
+        {"binary junk", std::string("\x7F" "ELF") + std::string(3, '\x01') + std::string(3, '\0')
+                            + "[Installazione]\nBrewhousePlc = 1\n"},
+        {"a stray control character", "[Installazione]\r\nBrewhousePlc = 1\x1B\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeIni(dir, c.bytes);
+        ScriptedPrompt prompt;
+        EXPECT_EQ(describe(ReadInstallationSettings(dir.path(), prompt)), kDefaults);
+        ASSERT_EQ(prompt.shown().size(), 1u);
+        EXPECT_EQ(prompt.messages().front(),
+                  QStringLiteral("ATTENZIONE: IL FILE ") + QDir::toNativeSeparators(PathText(dir / kInstallationSettingsFile))
+                      + QStringLiteral(" NON È UN FILE DI TESTO E NON PUÒ ESSERE LETTO\r\rVENGONO USATI I VALORI "
+                                       "PREDEFINITI DI TUTTE LE IMPOSTAZIONI"));
+    }
+}
+
+// A huge bad value is shown cut, so the message stays short enough to read (and to show at all).
+TEST(InstallationSettings, AHugeBadValueIsShownCut)
+{
+    TempDir dir;
+    writeIni(dir, "[Installazione]\nPackagingLine = " + std::string(5'000'000, '7') + "\n");
+    ScriptedPrompt prompt;
+    EXPECT_EQ(ReadInstallationSettings(dir.path(), prompt).PackagingLine, 0);
+    ASSERT_EQ(prompt.messages().size(), 1);
+    const QString message = prompt.messages().front();
+    EXPECT_LT(message.size(), 400) << message.size();
+    EXPECT_TRUE(message.contains(QStringLiteral("\r\rPackagingLine = ") + QString(80, u'7') + QStringLiteral("...\r\r")));
+}

@@ -1,5 +1,7 @@
 // A second user of the same registers, for the tests that run two processes at once: it inserts
 // `count` brews into the register `path`, waiting politely while the other one holds the lock.
+// Given a fourth argument, it first waits until that file exists (looking without pause), so
+// that several of them start within a moment.
 #include "platform/Prompt.h"
 #include "platform/SystemClock.h"
 #include "store/Context.h"
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -24,10 +27,13 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s register count tag\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s register count tag [start-file]\n", argv[0]);
         return 2;
     }
+    if (argc == 5)
+        while (!std::filesystem::exists(argv[4]))
+            std::this_thread::yield();
     PatientPrompt prompt;
     platform::SystemClock clock;
     store::Context ctx(prompt, clock);

@@ -3,6 +3,8 @@
 #include "store/LockFile.h"
 #include "store/RecordFile.h"
 #include "store/Registers.h"
+#include "LockContent.h"
+#include "ErrorText.h"
 #include "support/TestContext.h"
 
 #include <QDir>
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
+#include <limits>
 #include <set>
 #include <sys/resource.h>
 
@@ -208,6 +212,27 @@ TEST(InsertMovementByDate, AFailedRewriteLeavesTheRegisterAsItWas)
     EXPECT_EQ(QDir(PathText(t.ctx.RegistersFolder)).entryList(QDir::Files), QStringList{QStringLiteral("2024.CND")});
 }
 
+TEST(InsertMovementByDate, NumbersThatRunOutAreRefused)
+{
+    constexpr int kLast = std::numeric_limits<std::int32_t>::max();
+    TestContext t;
+    const fs::path file = t.registers("2024.CND");
+    MovementFile(file).writeAll({toRecord({kLast - 1, 1})});
+    insert(t, file, {0, 2});
+    EXPECT_EQ(t.ctx.MovEdit.Number, kLast);
+    const std::string before = readBytes(file);
+
+    t.ctx.MovEdit = toRecord({0, 3});
+    const QString error = testing_support::IoErrorText([&] { InsertMovementByDate(t.ctx, file); });
+    EXPECT_TRUE(error.contains(PathText(file))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("2147483647"))) << error.toStdString();
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_FALSE(fs::exists(LockPath(file)));
+
+    insert(t, file, {kOpeningStockNumber, 0}); // a record that brings its own number still goes in
+    EXPECT_EQ(numbersIn(file), (std::vector<int>{kOpeningStockNumber, kLast - 1, kLast}));
+}
+
 TEST(InsertMovementByDate, WaitsForAnotherUsersLock)
 {
     TestContext t;
@@ -249,6 +274,36 @@ TEST(InsertMovementByDate, TwoProcessesAtOnceLoseNoRecord)
     for (std::size_t i = 1; i < all.size(); ++i)
         EXPECT_LE(all[i - 1].DATMOV, all[i].DATMOV);
     EXPECT_FALSE(fs::exists(LockPath(PathFromText(file))));
+}
+
+// After a program died holding the register's lock, several programs of this machine insert at
+// the same moment: one at a time takes the dead lock over, and no record is lost.
+TEST(InsertMovementByDate, ProgramsFindingADeadLockAtOnceLoseNoRecord)
+{
+    constexpr int kRounds = 15;
+    constexpr int kWriters = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        TestContext t;
+        const fs::path file = t.registers("2024.MPR");
+        testing_support::writeBytes(LockPath(file),
+                                    testing_support::OwnLockWith(t.dir.path(), {{"PID", testing_support::kNoSuchProcess}}));
+        const QString start = PathText(t.dir / "VIA");
+        std::vector<std::unique_ptr<QProcess>> writers;
+        for (int i = 0; i < kWriters; ++i) {
+            writers.push_back(std::make_unique<QProcess>());
+            writers.back()->start(QStringLiteral(REGISTER_WRITER),
+                                  {PathText(file), QStringLiteral("1"), QString::number(i), start});
+            ASSERT_TRUE(writers.back()->waitForStarted());
+        }
+        testing_support::writeBytes(t.dir / "VIA", "");
+        for (const auto& writer : writers) {
+            ASSERT_TRUE(writer->waitForFinished(60000));
+            EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();
+        }
+        EXPECT_EQ(numbersIn(file), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+        EXPECT_FALSE(fs::exists(LockPath(file)));
+    }
 }
 
 namespace {

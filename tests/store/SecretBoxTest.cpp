@@ -1,10 +1,16 @@
+#include "ErrorText.h"
 #include "store/IoError.h"
 #include "store/RecordFile.h"
 #include "store/SecretBox.h"
 #include "store/UserFile.h"
 #include "support/TempDir.h"
 
+#include <QDir>
+#include <QProcess>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace store;
 using testing_support::readBytes;
@@ -87,6 +93,34 @@ TEST(SecretKey, CreatedOnceAndThenReadBack)
     EXPECT_NE(SecretKey::LoadOrCreate(other.path()).bytes(), first.bytes());
 }
 
+// A first start on several PCs at once: exactly one key lands in the file, whole, and every PC
+// goes on with that key (one that kept its own would lose every password it protects).
+TEST(SecretKey, SeveralFirstStartsAtOnceAllUseTheKeyInTheFile)
+{
+    constexpr int kRounds = 40;
+    constexpr int kProcesses = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int i = 0; i < kProcesses; ++i) {
+            starts.push_back(std::make_unique<QProcess>());
+            starts.back()->start(QStringLiteral(KEY_CREATOR), {PathText(dir.path())});
+            ASSERT_TRUE(starts.back()->waitForStarted());
+        }
+        writeBytes(dir / "VIA", "");
+        for (const auto& start : starts) {
+            ASSERT_TRUE(start->waitForFinished(30000));
+            EXPECT_EQ(start->exitCode(), 0) << start->readAllStandardError().toStdString();
+            const std::string used = start->readAllStandardOutput().trimmed().toStdString();
+            EXPECT_EQ(QByteArray::fromHex(QByteArray::fromStdString(used)).toStdString(),
+                      readBytes(dir / SecretKey::kFileName));
+        }
+        EXPECT_EQ(QDir(PathText(dir.path())).entryList(QDir::Files),
+                  (QStringList{QStringLiteral("CHIAVE.KEY"), QStringLiteral("VIA")}));
+    }
+}
+
 TEST(SecretKey, ADamagedKeyFileIsReportedAndKept)
 {
     TempDir dir;
@@ -150,4 +184,20 @@ TEST(UserFile, MissingFileAndOverlongPassword)
     u.CITTA2 = std::string(21, 'p');
     EXPECT_THROW(WriteUserFile(dir / "UTENTE.001", u, keyOf(7)), IoError);
     EXPECT_FALSE(std::filesystem::exists(dir / "UTENTE.001"));
+}
+
+// A company file cut short (607 bytes of 608) is reported as damaged, naming the file, and kept as
+// it is; it is not taken for a missing one.
+TEST(UserFile, ACutShortFileIsReportedAsDamaged)
+{
+    TempDir dir;
+    UserRecord u;
+    InitUserRecord(u);
+    u.DENOM1 = "BIRRIFICIO";
+    WriteUserFile(dir / "UTENTE.001", u, keyOf(7));
+    writeBytes(dir / "UTENTE.001", readBytes(dir / "UTENTE.001").substr(0, 607));
+    const QString error = testing_support::IoErrorText([&] { ReadUserFile(dir / "UTENTE.001", keyOf(7)); });
+    EXPECT_TRUE(error.contains(PathText(dir / "UTENTE.001"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("danneggiato"))) << error.toStdString();
+    EXPECT_EQ(readBytes(dir / "UTENTE.001").size(), 607u);
 }

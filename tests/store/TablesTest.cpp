@@ -3,9 +3,12 @@
 #include "store/LockFile.h"
 #include "store/RecordFile.h"
 #include "store/Tables.h"
+#include "ErrorText.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace store;
 using testing_support::readBytes;
@@ -194,5 +197,25 @@ TEST(DeleteTableRecord, RemovesTheFirstEntryWithTheNumber)
     EXPECT_EQ(readBytes(file), before);
     DeleteTableRecord(t.ctx, 2, file);
     EXPECT_EQ(codesIn(file), (std::vector<std::string>{"A", "C", "D"}));
+    EXPECT_FALSE(fs::exists(LockPath(file)));
+}
+
+// The last number an entry can hold is given once; the insert after it is refused with a clear
+// message instead of two entries sharing a wrapped-round number (two beer types, one recipe file).
+TEST(InsertTableRecordSorted, NumbersThatRunOutAreRefused)
+{
+    TestContext t;
+    const fs::path file = t.data("PRAZ.TAB");
+    ConfigFile(file).writeAll({entry(std::numeric_limits<std::int32_t>::max() - 1, "A")});
+    t.ctx.EditTableRecord = entry(0, "B");
+    InsertTableRecordSorted(t.ctx, file);
+    EXPECT_EQ(t.ctx.EditTableRecord.Number, std::numeric_limits<std::int32_t>::max());
+    const std::string before = readBytes(file);
+
+    t.ctx.EditTableRecord = entry(0, "C");
+    const QString error = testing_support::IoErrorText([&] { InsertTableRecordSorted(t.ctx, file); });
+    EXPECT_TRUE(error.contains(PathText(file))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("2147483647"))) << error.toStdString();
+    EXPECT_EQ(readBytes(file), before);
     EXPECT_FALSE(fs::exists(LockPath(file)));
 }
