@@ -440,6 +440,50 @@ TEST(RawMaterialsByPeriod, APeriodWithoutMovementsPrintsTheFrame)
     EXPECT_EQ(all.pages[0].findText(QStringLiteral("Totali")), nullptr);
 }
 
+TEST(RawMaterialsTotals, TheTotalsSitInABoxUnderTheQuantityColumns)
+{
+    TestContext t;
+    writeMaterials(t.ctx, {"ORZO"});
+    writeRegister(t.ctx, "2024", "MPR", {load(1, "05/02/2024", "ORZO", 5), unload(2, "05/02/2024", "ORZO", 1)});
+    struct Case {
+        const char* what;
+        ReportDocument d;
+        int lines;
+        const char* last;
+    };
+    for (const Case& c : {Case{"by day", ByDay(t, Job("01/02/2024", "29/02/2024"), kRawPerMaterial), 4,
+                               "Giacenza alla data 05/02/2024"},
+                          Case{"by period",
+                               ByPeriod(t, Job("01/02/2024", "29/02/2024"), kRawPerMaterial, QStringLiteral("ORZO")),
+                               2, "Rimanenza"}}) {
+        const ReportPage& page = c.d.pages[0];
+        const double lastRow = page.findText(LineNumbers(c.d, page).back())->y;
+        // The rules of the box start on the last row's line: under both columns for every line,
+        // the unloads' right edge stops at the line before the stock.
+        const auto depth = [&](double n) {
+            for (const DrawOp& op : page.ops)
+                if (op.kind == DrawOp::Kind::Line && op.x == op.x2 && std::abs(op.x - (Left(c.d) + n * kU)) < 1e-9
+                    && std::abs(op.y - lastRow) < 1e-9)
+                    return (op.y2 - op.y) / kLH;
+            return -1.0;
+        };
+        EXPECT_NEAR(depth(54), 1.2 * c.lines, 1e-9) << c.what;
+        EXPECT_NEAR(depth(64), 1.2 * c.lines, 1e-9) << c.what;
+        EXPECT_NEAR(depth(74), 1.2 * (c.lines - 1), 1e-9) << c.what;
+        // Each total line a line below the rule before it, the last one closed under the loads.
+        const DrawOp* last = page.findText(QString::fromLatin1(c.last));
+        ASSERT_NE(last, nullptr) << c.what;
+        EXPECT_NEAR(last->y, lastRow + (1.2 * c.lines - 0.2) * kLH, 1e-9) << c.what;
+        bool closed = false;
+        for (const DrawOp& op : page.ops)
+            closed = closed
+                     || (op.kind == DrawOp::Kind::Line && op.y == op.y2 && std::abs(op.y - (last->y + kLH / 5)) < 1e-9
+                         && std::abs(op.x - (Left(c.d) + 54 * kU)) < 1e-9
+                         && std::abs(op.x2 - (Left(c.d) + 64 * kU)) < 1e-9);
+        EXPECT_TRUE(closed) << c.what;
+    }
+}
+
 // ---- Print modes -----------------------------------------------------------------------------
 
 TEST(RawMaterialsModes, BlankSheetsCarryTheStampingHeading)
