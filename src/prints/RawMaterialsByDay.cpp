@@ -43,7 +43,8 @@ public:
     {
     }
 
-    // One block: the day's movements of a material (or of all). True when it had rows.
+    // One block: the day's movements of a material (or of all), in stored order. True when it had
+    // rows.
     bool block(RawBalance& balance, double day, const std::vector<const store::MovementRecord*>& movements);
 
 private:
@@ -60,14 +61,11 @@ bool ByDayPrinter::block(RawBalance& balance, double day, const std::vector<cons
     double loads = 0;
     double unloads = 0;
     bool any = false;
-    pages_.setUp();
     const QString date = store::FormatItalianDate(day);
     const QString dateLine = perMaterial_ ? QStringLiteral("Sezionale: ") + balance.name
                                                 + QStringLiteral("     - data dei movimenti: ") + date
                                           : QStringLiteral("data dei movimenti: ") + date;
     for (const store::MovementRecord* r : movements) {
-        if (perMaterial_ && r->TBIRRA.toQString() != balance.name)
-            continue;
         if (!any && !first_)
             pages_.newPage(); // every block starts a page of its own
         any = true;
@@ -169,9 +167,17 @@ void PrintRawMaterialsByDay(ReportCanvas& canvas, store::Context& ctx, RegisterJ
 
     const DayIndex days = IndexByDay(years.back().records, *carry.periodStart, job.from, job.to);
     ByDayPrinter printer(canvas, company, job, perMaterial);
+    const std::vector<const store::MovementRecord*> none;
     for (const auto& [day, movements] : days) {
+        // Each material's movements of the day, in the order of the table's blocks.
+        QHash<QString, std::vector<const store::MovementRecord*>> byMaterial;
+        if (perMaterial)
+            for (const store::MovementRecord* r : movements)
+                byMaterial[r->TBIRRA.toQString()].push_back(r);
         for (RawBalance& balance : carry.balances) {
-            if (printer.block(balance, day, movements) && rows == RegisterRows::TestPage)
+            const auto own = byMaterial.constFind(balance.name);
+            const auto& block = !perMaterial ? movements : own == byMaterial.constEnd() ? none : *own;
+            if (printer.block(balance, day, block) && rows == RegisterRows::TestPage)
                 return; // the test page shows one block
         }
     }
