@@ -2,6 +2,7 @@
 #include "prints/PdfTools.h"
 #include "prints/RawMaterialsByDay.h"
 #include "prints/RawMaterialsByPeriod.h"
+#include "prints/RegisterJobs.h"
 #include "prints/RegisterMeasurer.h"
 #include "support/Fixtures.h"
 #include "support/TestContext.h"
@@ -18,7 +19,7 @@ using namespace prints;
 using testing_support::day;
 using testing_support::load;
 using testing_support::movement;
-using testing_support::RegisterMeasurer;
+using testing_support::RegisterJobFor;
 using testing_support::TestContext;
 using testing_support::unload;
 using testing_support::writeMaterials;
@@ -30,32 +31,14 @@ namespace {
 constexpr double kU = 1.0 / 16;
 constexpr double kLH = 1.0 / 8;
 
-RegisterJob Job(const char* from, const char* to, PrintMode mode = PrintMode::PreStamped)
-{
-    RegisterJob job;
-    job.mode = mode;
-    job.from = day(from);
-    job.to = day(to);
-    job.yearText = store::YearText(job.from);
-    return job;
-}
-
-ReportDocument Generate(const ReportGenerator& generate)
-{
-    static const RegisterMeasurer measurer;
-    ReportJob report;
-    report.format.orientation = Orientation::Landscape;
-    return GenerateDocument(report, measurer, generate);
-}
-
 ReportDocument ByDay(TestContext& t, const RegisterJob& job, int layout)
 {
-    return Generate([&](ReportCanvas& canvas) { PrintRawMaterialsByDay(canvas, t.ctx, job, layout); });
+    return testing_support::GenerateRegister([&](ReportCanvas& canvas) { PrintRawMaterialsByDay(canvas, t.ctx, job, layout); });
 }
 
 ReportDocument ByPeriod(TestContext& t, const RegisterJob& job, int layout, const QString& material = QString())
 {
-    return Generate([&](ReportCanvas& canvas) { PrintRawMaterialsByPeriod(canvas, t.ctx, job, layout, material); });
+    return testing_support::GenerateRegister([&](ReportCanvas& canvas) { PrintRawMaterialsByPeriod(canvas, t.ctx, job, layout, material); });
 }
 
 double Left(const ReportDocument& d)
@@ -135,7 +118,7 @@ TEST(RawMaterialsByDay, TheStockComesFromEveryYearSince2019)
                    unload(3, "10/02/2021", "MALTO PILS", 2.5)});
     writeRegister(t.ctx, "2020", "MPR", {unload(1, "20/03/2020", "MALTO PILS", 30)});
 
-    const ReportDocument d = ByDay(t, Job("01/02/2021", "28/02/2021"), kRawPerMaterial);
+    const ReportDocument d = ByDay(t, RegisterJobFor("01/02/2021", "28/02/2021"), kRawPerMaterial);
     ASSERT_EQ(d.pages.size(), 1u);
     const ReportPage& page = d.pages[0];
     EXPECT_NE(page.findText(DayLine("MALTO PILS", "10/02/2021")), nullptr);
@@ -157,7 +140,7 @@ TEST(RawMaterialsByDay, TwoMaterialsOnOneDayGetAPageEachInTableOrder)
                   {load(1, "04/03/2024", "ORZO", 1000), load(2, "05/03/2024", "LUPPOLO CASCADE", 20),
                    unload(3, "05/03/2024", "ORZO", 150), unload(4, "05/03/2024", "LUPPOLO CASCADE", 4),
                    unload(5, "07/03/2024", "ORZO", 50)});
-    const ReportDocument d = ByDay(t, Job("05/03/2024", "10/03/2024"), kRawPerMaterial);
+    const ReportDocument d = ByDay(t, RegisterJobFor("05/03/2024", "10/03/2024"), kRawPerMaterial);
     ASSERT_EQ(d.pages.size(), 3u);
 
     struct Expected {
@@ -197,7 +180,7 @@ TEST(RawMaterialsByDay, AllMaterialsShareOneBlockPerDayAndOneNumbering)
                   {load(1, "04/03/2024", "ORZO", 1000), load(2, "05/03/2024", "LUPPOLO CASCADE", 20),
                    unload(3, "05/03/2024", "ORZO", 150), unload(4, "05/03/2024", "SEGALE", 4),
                    unload(5, "07/03/2024", "ORZO", 50)});
-    const ReportDocument d = ByDay(t, Job("05/03/2024", "10/03/2024"), kRawAllMaterials);
+    const ReportDocument d = ByDay(t, RegisterJobFor("05/03/2024", "10/03/2024"), kRawAllMaterials);
     ASSERT_EQ(d.pages.size(), 2u);
     EXPECT_NE(d.pages[0].findText(QStringLiteral("data dei movimenti: 05/03/2024")), nullptr);
     EXPECT_NE(d.pages[1].findText(QStringLiteral("data dei movimenti: 07/03/2024")), nullptr);
@@ -224,7 +207,7 @@ TEST(RawMaterialsByDay, NumberingRestartsForEachMaterialEachYear)
                    load(3, "04/01/2024", "ORZO", 10), load(4, "05/01/2024", "SEGALE", 10),
                    unload(5, "05/02/2024", "ORZO", 1), unload(6, "05/02/2024", "FRUMENTO", 1),
                    unload(7, "06/02/2024", "FRUMENTO", 1)});
-    const ReportDocument d = ByDay(t, Job("01/02/2024", "29/02/2024"), kRawPerMaterial);
+    const ReportDocument d = ByDay(t, RegisterJobFor("01/02/2024", "29/02/2024"), kRawPerMaterial);
     ASSERT_EQ(d.pages.size(), 3u);
     EXPECT_EQ(LineNumbers(d, d.pages[0]), QStringList{QStringLiteral("3")}) << "ORZO";
     EXPECT_EQ(LineNumbers(d, d.pages[1]), QStringList{QStringLiteral("2")}) << "FRUMENTO";
@@ -238,13 +221,13 @@ TEST(RawMaterialsByDay, AMaterialMissingFromTheTableIsLeftOut)
     writeRegister(t.ctx, "2024", "MPR",
                   {load(1, "02/01/2024", "SEGALE", 500), load(2, "05/02/2024", "SEGALE", 7),
                    load(3, "06/02/2024", "ORZO", 3)});
-    const ReportDocument d = ByDay(t, Job("01/02/2024", "29/02/2024"), kRawPerMaterial);
+    const ReportDocument d = ByDay(t, RegisterJobFor("01/02/2024", "29/02/2024"), kRawPerMaterial);
     ASSERT_EQ(d.pages.size(), 1u);
     EXPECT_EQ(Materials(d, d.pages[0]), QStringList{QStringLiteral("ORZO")});
     EXPECT_EQ(LineNumbers(d, d.pages[0]), QStringList{QStringLiteral("1")});
 
     // Only such movements in the period: nothing at all.
-    const ReportDocument only = ByDay(t, Job("01/02/2024", "05/02/2024"), kRawPerMaterial);
+    const ReportDocument only = ByDay(t, RegisterJobFor("01/02/2024", "05/02/2024"), kRawPerMaterial);
     ASSERT_EQ(only.pages.size(), 1u);
     EXPECT_TRUE(Blank(only.pages[0]));
 }
@@ -264,7 +247,7 @@ TEST(RawMaterialsByDay, NothingInThePeriodOrNoTablePrintsAnEmptyPage)
         if (c.table)
             writeMaterials(t.ctx, {"ORZO"});
         writeRegister(t.ctx, "2024", "MPR", {load(1, "05/02/2024", "ORZO", 5), load(2, "05/04/2024", "ORZO", 5)});
-        const ReportDocument d = ByDay(t, Job(c.from, "31/03/2024"), c.layout);
+        const ReportDocument d = ByDay(t, RegisterJobFor(c.from, "31/03/2024"), c.layout);
         ASSERT_EQ(d.pages.size(), 1u) << c.what;
         EXPECT_TRUE(Blank(d.pages[0])) << c.what;
         EXPECT_TRUE(std::filesystem::exists(t.registers("2019.MPR"))) << "missing years are created empty";
@@ -279,7 +262,7 @@ TEST(RawMaterialsByDay, ABlockOverAPageGoesOnWithoutACarryLine)
     for (int i = 0; i < 45; ++i)
         year.push_back(unload(i + 1, "12/03/2024", "ORZO", 2));
     writeRegister(t.ctx, "2024", "MPR", year);
-    const ReportDocument d = ByDay(t, Job("12/03/2024", "12/03/2024"), kRawPerMaterial);
+    const ReportDocument d = ByDay(t, RegisterJobFor("12/03/2024", "12/03/2024"), kRawPerMaterial);
     ASSERT_EQ(d.pages.size(), 2u);
 
     // Rows go on while they start on or above the break line, from line 20.
@@ -330,7 +313,7 @@ TEST(RawMaterialsByDay, ARowFillsItsColumns)
                        m.DATPRE = day("04/02/2024");
                        m.NUMDOC = "123456";
                    })});
-    const ReportDocument d = ByDay(t, Job("05/02/2024", "05/02/2024"), kRawPerMaterial);
+    const ReportDocument d = ByDay(t, RegisterJobFor("05/02/2024", "05/02/2024"), kRawPerMaterial);
     ASSERT_EQ(d.pages.size(), 1u);
     const ReportPage& page = d.pages[0];
 
@@ -371,7 +354,7 @@ TEST(RawMaterialsByPeriod, RiportiTotaliAndRimanenzaOfOneMaterial)
                    load(3, "05/03/2024", "ORZO", 50), unload(4, "06/03/2024", "FRUMENTO", 5),
                    unload(5, "20/03/2024", "ORZO", 200), load(6, "02/04/2024", "ORZO", 1000)});
 
-    const ReportDocument d = ByPeriod(t, Job("01/03/2024", "31/03/2024"), kRawPerMaterial, QStringLiteral(" ORZO"));
+    const ReportDocument d = ByPeriod(t, RegisterJobFor("01/03/2024", "31/03/2024"), kRawPerMaterial, QStringLiteral(" ORZO"));
     ASSERT_EQ(d.pages.size(), 1u);
     const ReportPage& page = d.pages[0];
     EXPECT_NE(page.findText(QStringLiteral("Sezionale: ORZO")), nullptr);
@@ -384,7 +367,7 @@ TEST(RawMaterialsByPeriod, RiportiTotaliAndRimanenzaOfOneMaterial)
     EXPECT_EQ(Materials(d, page), (QStringList{QStringLiteral("ORZO"), QStringLiteral("ORZO")}));
 
     // All materials: every movement of the period, one numbering, no brought-forward or totals.
-    const ReportDocument all = ByPeriod(t, Job("01/03/2024", "31/03/2024"), kRawAllMaterials);
+    const ReportDocument all = ByPeriod(t, RegisterJobFor("01/03/2024", "31/03/2024"), kRawAllMaterials);
     ASSERT_EQ(all.pages.size(), 1u);
     EXPECT_EQ(LineNumbers(all, all.pages[0]),
               (QStringList{QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
@@ -401,7 +384,7 @@ TEST(RawMaterialsByPeriod, EachPageOpensWithTheTotalsSoFar)
     for (int i = 0; i < 50; ++i)
         year.push_back(i % 2 ? unload(i + 2, "05/02/2024", "ORZO", 3) : load(i + 2, "05/02/2024", "ORZO", 1.5));
     writeRegister(t.ctx, "2024", "MPR", year);
-    const ReportDocument d = ByPeriod(t, Job("01/02/2024", "29/02/2024"), kRawPerMaterial, QStringLiteral("ORZO"));
+    const ReportDocument d = ByPeriod(t, RegisterJobFor("01/02/2024", "29/02/2024"), kRawPerMaterial, QStringLiteral("ORZO"));
     ASSERT_EQ(d.pages.size(), 2u);
 
     // RIPORTI takes the first line of each page.
@@ -426,14 +409,14 @@ TEST(RawMaterialsByPeriod, APeriodWithoutMovementsPrintsTheFrame)
 {
     TestContext t;
     writeRegister(t.ctx, "2024", "MPR", {load(1, "05/01/2024", "ORZO", 40), unload(2, "06/01/2024", "ORZO", 15)});
-    const ReportDocument one = ByPeriod(t, Job("01/02/2024", "29/02/2024"), kRawPerMaterial, QStringLiteral("ORZO"));
+    const ReportDocument one = ByPeriod(t, RegisterJobFor("01/02/2024", "29/02/2024"), kRawPerMaterial, QStringLiteral("ORZO"));
     ASSERT_EQ(one.pages.size(), 1u);
     EXPECT_EQ(one.pages[0].findText(QStringLiteral("RIPORTI")), nullptr);
     EXPECT_EQ(Beside(one, one.pages[0], QStringLiteral("Totali")), QStringLiteral("25|0"));
     EXPECT_EQ(Beside(one, one.pages[0], QStringLiteral("Rimanenza")), QStringLiteral("25|"));
     EXPECT_NE(one.pages[0].findText(QStringLiteral("Carico")), nullptr);
 
-    const ReportDocument all = ByPeriod(t, Job("01/02/2024", "29/02/2024"), kRawAllMaterials);
+    const ReportDocument all = ByPeriod(t, RegisterJobFor("01/02/2024", "29/02/2024"), kRawAllMaterials);
     ASSERT_EQ(all.pages.size(), 1u);
     EXPECT_NE(all.pages[0].findText(QStringLiteral("Carico")), nullptr);
     EXPECT_TRUE(LineNumbers(all, all.pages[0]).isEmpty());
@@ -451,10 +434,10 @@ TEST(RawMaterialsTotals, TheTotalsSitInABoxUnderTheQuantityColumns)
         int lines;
         const char* last;
     };
-    for (const Case& c : {Case{"by day", ByDay(t, Job("01/02/2024", "29/02/2024"), kRawPerMaterial), 4,
+    for (const Case& c : {Case{"by day", ByDay(t, RegisterJobFor("01/02/2024", "29/02/2024"), kRawPerMaterial), 4,
                                "Giacenza alla data 05/02/2024"},
                           Case{"by period",
-                               ByPeriod(t, Job("01/02/2024", "29/02/2024"), kRawPerMaterial, QStringLiteral("ORZO")),
+                               ByPeriod(t, RegisterJobFor("01/02/2024", "29/02/2024"), kRawPerMaterial, QStringLiteral("ORZO")),
                                2, "Rimanenza"}}) {
         const ReportPage& page = c.d.pages[0];
         const double lastRow = page.findText(LineNumbers(c.d, page).back())->y;
@@ -492,7 +475,7 @@ TEST(RawMaterialsModes, BlankSheetsCarryTheStampingHeading)
     t.ctx.CompanyData.DENOM1 = "BIRRIFICIO DEL QUERNO SRL";
     writeMaterials(t.ctx, {"ORZO"});
     writeRegister(t.ctx, "2024", "MPR", {load(1, "05/02/2024", "ORZO", 5)});
-    RegisterJob job = Job("01/02/2024", "29/02/2024", PrintMode::Blank);
+    RegisterJob job = RegisterJobFor("01/02/2024", "29/02/2024", PrintMode::Blank);
     job.office = QStringLiteral("ITBGT001 di BERGAMO");
     for (const bool byDay : {true, false}) {
         const ReportDocument d = byDay ? ByDay(t, job, kRawPerMaterial) : ByPeriod(t, job, kRawPerMaterial, QStringLiteral("ORZO"));
@@ -517,7 +500,7 @@ TEST(RawMaterialsModes, PreStampedSheetsGetOnlyTheProtocolTheyLack)
     TestContext t;
     writeMaterials(t.ctx, {"ORZO"});
     writeRegister(t.ctx, "2024", "MPR", {load(1, "05/02/2024", "ORZO", 5)});
-    RegisterJob job = Job("01/02/2024", "29/02/2024");
+    RegisterJob job = RegisterJobFor("01/02/2024", "29/02/2024");
     job.protocol = QStringLiteral("Prot. 456 del 02/01/2024");
     job.protocolLine = 4;
     const ReportDocument d = ByDay(t, job, kRawPerMaterial);
@@ -531,7 +514,7 @@ TEST(RawMaterialsModes, PreStampedSheetsGetOnlyTheProtocolTheyLack)
 TEST(RawMaterialsModes, HeadingsNumberTheSheetsBesideTheTitle)
 {
     TestContext t;
-    RegisterJob job = Job("01/02/2025", "28/02/2025", PrintMode::Headings);
+    RegisterJob job = RegisterJobFor("01/02/2025", "28/02/2025", PrintMode::Headings);
     job.sheets = 2;
     job.pageCounter = 6;
     job.financialYear = QStringLiteral("2025");
@@ -571,7 +554,7 @@ TEST(RawMaterialsModes, TheTestPageOfTheDayRegisterStopsAfterItsFirstBlock)
     writeRegister(t.ctx, "2024", "MPR",
                   {load(1, "10/05/2024", "ORZO", 100), load(2, "10/05/2024", "FRUMENTO", 200),
                    load(3, "11/05/2024", "ORZO", 300)});
-    RegisterJob job = Job("01/02/2025", "28/02/2025", PrintMode::TestPage);
+    RegisterJob job = RegisterJobFor("01/02/2025", "28/02/2025", PrintMode::TestPage);
     job.sheets = 1;
     job.pageCounter = 0;
     job.sheetsSuffix = QStringLiteral(" di 1 Es. Fin. 2025");
@@ -597,7 +580,7 @@ TEST(RawMaterialsPdf, ThePrintedRegisterReadsBack)
     writeMaterials(t.ctx, {"MALTO PILS"});
     writeRegister(t.ctx, "2024", "MPR",
                   {load(1, "05/02/2024", "MALTO PILS", 1250.5), unload(2, "05/02/2024", "MALTO PILS", 300)});
-    const RegisterJob job = Job("01/02/2024", "29/02/2024", PrintMode::Blank);
+    const RegisterJob job = RegisterJobFor("01/02/2024", "29/02/2024", PrintMode::Blank);
     ReportJob report;
     report.format.orientation = Orientation::Landscape;
     const ReportDocument d = GenerateDocument(report, StandardMeasurer(), [&](ReportCanvas& c) {

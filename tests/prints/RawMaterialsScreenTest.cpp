@@ -4,6 +4,7 @@
 #include "prints/TFSTAREGCARSCAMP.h"
 #include "prints/TFSTAREG_MP_PERIODO.h"
 #include "support/Fixtures.h"
+#include "support/MessageBoxes.h"
 #include "support/TestContext.h"
 
 #include "store/RecordFile.h"
@@ -12,10 +13,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -177,27 +176,12 @@ TEST(RawMaterialsPeriodScreen, AMissingTableStructureIsSaidInARealMessageBox)
     QApplication::setActiveWindow(&screen);
     QApplication::processEvents();
 
-    QString shown;
-    bool forced = false;
-    const std::function<void()> closeBox = [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            box->accept();
-            return;
-        }
-        QTimer::singleShot(20, closeBox);
-    };
-    QTimer::singleShot(20, closeBox);
-    QTimer::singleShot(5000, &screen, [&] {
-        forced = true;
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-    });
     screen.TBIRRA->setFocus(Qt::TabFocusReason);
     screen.TBIRRA->setText(QStringLiteral("ORZO"));
+    const testing_support::AcceptNextMessageBox box(&screen);
     screen.options->ST12502->setFocus(Qt::TabFocusReason);
-    EXPECT_FALSE(forced);
-    EXPECT_EQ(shown, QStringLiteral("STRUTTURA DEL FILE MANCANTE"));
+    EXPECT_FALSE(box.forced());
+    EXPECT_EQ(box.text(), QStringLiteral("STRUTTURA DEL FILE MANCANTE"));
     EXPECT_EQ(base.screens.shown, QStringList{QStringLiteral("TFLISTVIEW")});
     EXPECT_EQ(screen.focusWidget(), screen.TBIRRA);
     EXPECT_TRUE(screen.isVisible());
