@@ -169,7 +169,7 @@ void PrintRawMaterialsByDay(ReportCanvas& canvas, store::Context& ctx, RegisterJ
     ByDayPrinter printer(canvas, company, job, perMaterial);
     const std::vector<const store::MovementRecord*> none;
     for (const auto& [day, movements] : days) {
-        // Each material's movements of the day, in the order of the table's blocks.
+        // Each material's movements of the day in stored order; the blocks follow the table.
         QHash<QString, std::vector<const store::MovementRecord*>> byMaterial;
         if (perMaterial)
             for (const store::MovementRecord* r : movements)
