@@ -23,6 +23,8 @@
 #include "movements/TFPRODUZIONE.h"
 #include "movements/TFSCEGLICARSCAMP.h"
 #include "prints/TFSTAREGCARSCA.h"
+#include "prints/TFSTAREGCARSCAMP.h"
+#include "prints/TFSTAREG_MP_PERIODO.h"
 #include "customs/TFCANCELLA_FILE_FIRMA.h"
 #include "customs/TFCANCFLUSSO.h"
 #include "customs/TFSEGNA_INVIATO.h"
@@ -67,6 +69,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFPRODUZIONE"), make<movements::TFPRODUZIONE>(ctx));
     screens.add(QStringLiteral("TFLAVAGGIO"), make<movements::TFLAVAGGIO>(ctx));
     screens.add(QStringLiteral("TFSTAREGCARSCA"), make<prints::TFSTAREGCARSCA>(ctx));
+    screens.add(QStringLiteral("TFSTAREGCARSCAMP"), make<prints::TFSTAREGCARSCAMP>(ctx));
+    screens.add(QStringLiteral("TFSTAREG_MP_PERIODO"), make<prints::TFSTAREG_MP_PERIODO>(ctx));
     screens.add(QStringLiteral("TFCONDIZIONAMENTO"), make<movements::TFCONDIZIONAMENTO>(ctx));
     screens.add(QStringLiteral("TFCANCFLUSSO"), make<customs::TFCANCFLUSSO>(ctx));
     screens.add(QStringLiteral("TFSEGNA_INVIATO"), make<customs::TFSEGNA_INVIATO>(ctx));

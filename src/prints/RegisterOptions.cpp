@@ -266,6 +266,32 @@ void PrintStampingSheets(ReportCanvas& canvas, const RegisterLayout& layout, Reg
     }
 }
 
+double DrawEmptyRows(ReportCanvas& canvas, const PageGeometry& page, double firstRule)
+{
+    double rule = firstRule;
+    canvas.line(page.LEFT, rule, page.RIGHT, rule);
+    while (rule <= page.BREAK) {
+        rule += 2 * page.LH;
+        canvas.line(page.LEFT, rule, page.RIGHT, rule);
+    }
+    return rule;
+}
+
+RegisterRows PrintStampingPart(ReportCanvas& canvas, const store::Context& ctx, const RegisterLayout& layout,
+                               const RegisterKind& kind, RegisterJob& job, const store::UserRecord& company)
+{
+    if (job.mode != PrintMode::Headings && job.mode != PrintMode::TestPage)
+        return RegisterRows::Register;
+    PrintStampingSheets(canvas, layout, job, company);
+    if (job.mode == PrintMode::Headings)
+        return RegisterRows::None;
+    if (job.sheets > 0)
+        canvas.newPage();
+    PrepareTestPage(ctx, kind, job);
+    job.mode = PrintMode::Blank;
+    return RegisterRows::TestPage;
+}
+
 std::pair<double, double> TestPagePeriod(const store::Context& ctx, const RegisterKind& kind, double from, double to)
 {
     // A test page needs movements to show: an empty year borrows the whole year before it.

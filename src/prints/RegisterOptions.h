@@ -148,6 +148,19 @@ void DrawProtocolLine(ReportCanvas& canvas, const PageGeometry& base, const Regi
 void PrintStampingSheets(ReportCanvas& canvas, const RegisterLayout& layout, RegisterJob& job,
                          const store::UserRecord& company);
 
+// The row rules of a hand-written grid: from `firstRule` one every 2 LH across the page, as long
+// as the previous one lies above the break line. Returns the last, where the column rules end.
+double DrawEmptyRows(ReportCanvas& canvas, const PageGeometry& page, double firstRule);
+
+// What follows the stamping pages of a job.
+enum class RegisterRows { None, Register, TestPage };
+
+// Modes 2 and 3 print the cover and the sheet headings; mode 3 then starts the test page on a new
+// page and turns the job into it (blank sheets, numbered from 1, the test page's period). Modes 0
+// and 1 print nothing here. Says which rows the register prints next.
+RegisterRows PrintStampingPart(ReportCanvas& canvas, const store::Context& ctx, const RegisterLayout& layout,
+                               const RegisterKind& kind, RegisterJob& job, const store::UserRecord& company);
+
 // The period of the test page: the job's dates, or the whole previous year when the register
 // file of the dates' year is missing or empty.
 std::pair<double, double> TestPagePeriod(const store::Context& ctx, const RegisterKind& kind, double from, double to);

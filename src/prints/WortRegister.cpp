@@ -314,13 +314,7 @@ void DrawEmptyGrid(ReportCanvas& canvas)
     const double LH10 = canvas.lineHeight();
     SetBaseFont(canvas, g);
     const double top = 15 * LH10 + 1.6 * g.LH;
-    double rule = top + 6 * g.LH;
-    canvas.line(g.LEFT, rule, g.RIGHT, rule);
-    while (rule <= g.BREAK) {
-        rule += 2 * g.LH;
-        canvas.line(g.LEFT, rule, g.RIGHT, rule);
-    }
-    DrawColumnFrame(canvas, g, top, rule, false);
+    DrawColumnFrame(canvas, g, top, DrawEmptyRows(canvas, g, top + 6 * g.LH), false);
 }
 
 } // namespace
@@ -360,18 +354,11 @@ WortCarryOver ComputeWortCarryOver(const std::vector<store::MovementRecord>& yea
 void PrintWortRegister(ReportCanvas& canvas, store::Context& ctx, RegisterJob job, int actionMode)
 {
     const store::UserRecord& company = ctx.CompanyData;
-    bool testPage = false;
-    if (job.mode == PrintMode::Headings || job.mode == PrintMode::TestPage) {
-        const RegisterLayout layout = WortRegisterLayout(company);
-        PrintStampingSheets(canvas, layout, job, company);
-        if (job.mode == PrintMode::Headings)
-            return;
-        if (job.sheets > 0)
-            canvas.newPage();
-        PrepareTestPage(ctx, WortRegisterKind(), job);
-        job.mode = PrintMode::Blank;
-        testPage = true;
-    }
+    const RegisterRows rows =
+        PrintStampingPart(canvas, ctx, WortRegisterLayout(company), WortRegisterKind(), job, company);
+    if (rows == RegisterRows::None)
+        return;
+    const bool testPage = rows == RegisterRows::TestPage;
 
     const store::MovementFile file(store::RegisterPath(ctx.RegistersFolder, job.yearText, u"CTT"));
     file.createIfMissing();

@@ -1,4 +1,5 @@
 #include "prints/PdfTools.h"
+#include "prints/RegisterJobs.h"
 #include "prints/RegisterMeasurer.h"
 #include "prints/WortRegister.h"
 #include "prints/FontMeasurer.h"
@@ -16,7 +17,7 @@
 using namespace prints;
 using testing_support::day;
 using testing_support::movement;
-using testing_support::RegisterMeasurer;
+using testing_support::RegisterJobFor;
 using testing_support::TestContext;
 
 namespace {
@@ -54,23 +55,10 @@ store::MovementRecord sanitisation(int number, const char* date, double water)
     });
 }
 
-RegisterJob Job(const char* from, const char* to, PrintMode mode = PrintMode::PreStamped)
-{
-    RegisterJob job;
-    job.mode = mode;
-    job.from = day(from);
-    job.to = day(to);
-    job.yearText = store::YearText(job.from);
-    return job;
-}
-
 ReportDocument Print(TestContext& t, const RegisterJob& job, int actionMode)
 {
-    static const RegisterMeasurer measurer;
-    ReportJob report;
-    report.format.orientation = Orientation::Landscape;
-    return GenerateDocument(report, measurer,
-                            [&](ReportCanvas& canvas) { PrintWortRegister(canvas, t.ctx, job, actionMode); });
+    return testing_support::GenerateRegister(
+        [&](ReportCanvas& canvas) { PrintWortRegister(canvas, t.ctx, job, actionMode); });
 }
 
 double Left(const ReportDocument& d)
@@ -138,7 +126,7 @@ TEST_P(WortCarryOverTest, TheFirstRowAndRiportiCountTheYearBeforeThePeriod)
     year.push_back(brew(++n, "10/11/2021", 1000));
     testing_support::writeRegister(t.ctx, "2021", "CTT", year);
 
-    const ReportDocument d = Print(t, Job(c.from, "31/12/2021"), kWortPerPeriod);
+    const ReportDocument d = Print(t, RegisterJobFor(c.from, "31/12/2021"), kWortPerPeriod);
     ASSERT_FALSE(d.pages.empty());
     EXPECT_EQ(LineNumbers(d, d.pages[0]).value(0), c.firstLine);
     EXPECT_EQ(AmountBeside(d, d.pages[0], QStringLiteral("RIPORTI")), c.riporti);
@@ -165,7 +153,7 @@ TEST(WortRegisterPerPeriod, APageFullCarriesItsTotalToTheNextPage)
         year.push_back(brew(10 + i, "05/02/2024", 100.25));
     testing_support::writeRegister(t.ctx, "2024", "CTT", year);
 
-    const ReportDocument d = Print(t, Job("01/02/2024", "29/02/2024"), kWortPerPeriod);
+    const ReportDocument d = Print(t, RegisterJobFor("01/02/2024", "29/02/2024"), kWortPerPeriod);
     ASSERT_EQ(d.pages.size(), 2u);
 
     // Rows go on while they start on or above the break line.
@@ -202,7 +190,7 @@ TEST(WortRegisterPerPeriod, ABrewRowFillsItsColumnsAndASanitisationShowsItsWater
                                         m.NUMDOC = "9";
                                         m.LITRII = 500;
                                     })});
-    const ReportDocument d = Print(t, Job("01/02/2024", "29/02/2024"), kWortPerPeriod);
+    const ReportDocument d = Print(t, RegisterJobFor("01/02/2024", "29/02/2024"), kWortPerPeriod);
     ASSERT_EQ(d.pages.size(), 1u);
     const ReportPage& page = d.pages[0];
     const double left = Left(d);
@@ -247,7 +235,7 @@ TEST(WortRegisterPerPeriod, NoMovementsInTheRangePrintAnEmptyPage)
     TestContext t;
     testing_support::writeRegister(t.ctx, "2024", "CTT", {brew(1, "02/01/2024", 1000)});
     for (int mode : {kWortPerPeriod, kWortPerDay}) {
-        const ReportDocument d = Print(t, Job("01/02/2024", "29/02/2024"), mode);
+        const ReportDocument d = Print(t, RegisterJobFor("01/02/2024", "29/02/2024"), mode);
         ASSERT_EQ(d.pages.size(), 1u);
         EXPECT_TRUE(d.pages[0].texts().empty()) << mode;
     }
@@ -256,7 +244,7 @@ TEST(WortRegisterPerPeriod, NoMovementsInTheRangePrintAnEmptyPage)
 TEST(WortRegisterPerPeriod, AMissingYearIsCreatedEmpty)
 {
     TestContext t;
-    const ReportDocument d = Print(t, Job("01/02/2023", "28/02/2023"), kWortPerPeriod);
+    const ReportDocument d = Print(t, RegisterJobFor("01/02/2023", "28/02/2023"), kWortPerPeriod);
     EXPECT_TRUE(d.pages[0].texts().empty());
     EXPECT_TRUE(std::filesystem::exists(t.registers("2023.CTT")));
 }
@@ -271,7 +259,7 @@ TEST(WortRegisterPerDay, EachDayWithMovementsHasItsPageAndItsThreeTotals)
                                    {brew(1, "05/03/2024", 300), brew(2, "12/03/2024", 1000),
                                     sanitisation(3, "12/03/2024", 80), brew(4, "12/03/2024", 250.5),
                                     brew(5, "14/03/2024", 700)});
-    const ReportDocument d = Print(t, Job("11/03/2024", "17/03/2024"), kWortPerDay);
+    const ReportDocument d = Print(t, RegisterJobFor("11/03/2024", "17/03/2024"), kWortPerDay);
     ASSERT_EQ(d.pages.size(), 2u);
 
     struct Expected {
@@ -307,7 +295,7 @@ TEST(WortRegisterPerDay, ADayThatOverflowsAPageCarriesItsRowsSoFar)
         year.push_back(brew(10 + i, "12/03/2024", 10));
     testing_support::writeRegister(t.ctx, "2024", "CTT", year);
 
-    const ReportDocument d = Print(t, Job("12/03/2024", "12/03/2024"), kWortPerDay);
+    const ReportDocument d = Print(t, RegisterJobFor("12/03/2024", "12/03/2024"), kWortPerDay);
     ASSERT_EQ(d.pages.size(), 2u);
     const int first = static_cast<int>(LineNumbers(d, d.pages[0]).size());
     EXPECT_EQ(first + LineNumbers(d, d.pages[1]).size(), 30);
@@ -329,7 +317,7 @@ TEST(WortRegisterModes, BlankSheetsCarryTheStampingHeadingWithoutPageNumbers)
     TestContext t;
     t.ctx.CompanyData.DENOM1 = "BIRRIFICIO DEL QUERNO SRL";
     testing_support::writeRegister(t.ctx, "2024", "CTT", {brew(1, "05/02/2024", 100)});
-    RegisterJob job = Job("01/02/2024", "29/02/2024", PrintMode::Blank);
+    RegisterJob job = RegisterJobFor("01/02/2024", "29/02/2024", PrintMode::Blank);
     job.office = QStringLiteral("ITBGT001 di BERGAMO");
     job.authorisation = QStringLiteral("prot. 123 del 01/01/2020");
     const ReportDocument d = Print(t, job, kWortPerPeriod);
@@ -359,7 +347,7 @@ TEST_P(WortProtocolLineTest, PreStampedSheetsGetOnlyTheProtocolTheyLack)
     const ProtocolCase c = GetParam();
     TestContext t;
     testing_support::writeRegister(t.ctx, "2024", "CTT", {brew(1, "05/02/2024", 100)});
-    RegisterJob job = Job("01/02/2024", "29/02/2024");
+    RegisterJob job = RegisterJobFor("01/02/2024", "29/02/2024");
     job.protocol = c.protocol;
     job.protocolLine = c.line;
     job.office = QStringLiteral("UFFICIO");
@@ -387,7 +375,7 @@ TEST(WortRegisterModes, HeadingsOnlyPrintTheCoverAndNumberedSheets)
 {
     TestContext t;
     testing_support::writeRegister(t.ctx, "2025", "CTT", {brew(1, "05/02/2025", 100)});
-    RegisterJob job = Job("01/02/2025", "28/02/2025", PrintMode::Headings);
+    RegisterJob job = RegisterJobFor("01/02/2025", "28/02/2025", PrintMode::Headings);
     job.sheets = 3;
     job.pageCounter = 4; // from page 5
     job.financialYear = QStringLiteral("2025");
@@ -422,7 +410,7 @@ TEST(WortRegisterModes, HeadingsOnlyPrintTheCoverAndNumberedSheets)
 TEST(WortRegisterModes, TheManualVersionRulesAnEmptyGridDownToTheBreakLine)
 {
     TestContext t;
-    RegisterJob job = Job("01/02/2025", "28/02/2025", PrintMode::Headings);
+    RegisterJob job = RegisterJobFor("01/02/2025", "28/02/2025", PrintMode::Headings);
     job.sheets = 1;
     job.pageCounter = -1;
     job.manual = true;
@@ -452,7 +440,7 @@ TEST(WortRegisterModes, TheTestPageOfAnEmptyYearShowsThePreviousYear)
     TestContext t;
     testing_support::writeRegister(t.ctx, "2024", "CTT",
                                    {brew(1, "10/05/2024", 100), brew(2, "11/05/2024", 200)});
-    RegisterJob job = Job("01/02/2025", "28/02/2025", PrintMode::TestPage);
+    RegisterJob job = RegisterJobFor("01/02/2025", "28/02/2025", PrintMode::TestPage);
     job.sheets = 2;
     job.pageCounter = 0;
     job.sheetsSuffix = QStringLiteral(" di 2 Es. Fin. 2025");
@@ -473,7 +461,7 @@ TEST(WortRegisterModes, TheTestPageUsesTheChosenDatesWhenTheirYearHasMovements)
     TestContext t;
     testing_support::writeRegister(t.ctx, "2024", "CTT", {brew(1, "10/05/2024", 100)});
     testing_support::writeRegister(t.ctx, "2025", "CTT", {brew(1, "03/02/2025", 100), brew(2, "03/03/2025", 100)});
-    RegisterJob job = Job("01/02/2025", "28/02/2025", PrintMode::TestPage);
+    RegisterJob job = RegisterJobFor("01/02/2025", "28/02/2025", PrintMode::TestPage);
     job.sheets = 1;
     job.pageCounter = -1;
     const ReportDocument d = Print(t, job, kWortPerPeriod);
@@ -491,7 +479,7 @@ TEST(WortRegisterPdf, ThePrintedRegisterReadsBack)
     testing_support::writeRegister(t.ctx, "2024", "CTT",
                                    {brew(1, "05/02/2024", 1250.5, "BIONDA CHIARA - R1"),
                                     sanitisation(2, "06/02/2024", 350)});
-    const RegisterJob job = Job("01/02/2024", "29/02/2024", PrintMode::Blank);
+    const RegisterJob job = RegisterJobFor("01/02/2024", "29/02/2024", PrintMode::Blank);
     ReportJob report;
     report.format.orientation = Orientation::Landscape;
     const ReportDocument d = GenerateDocument(report, StandardMeasurer(),
