@@ -28,6 +28,7 @@
 #include "customs/TFSEGNA_INVIATO.h"
 #include "customs/TFACCISE_DA.h"
 #include "customs/TFRAVVEDIM.h"
+#include "customs/TFVERIFICA_FLUSSO.h"
 
 namespace app {
 
@@ -72,6 +73,7 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFSCEGLICARSCAMP"), make<movements::TFSCEGLICARSCAMP>(ctx));
     screens.add(QStringLiteral("TFACCISE_DA"), make<customs::TFACCISE_DA>(ctx));
     screens.add(QStringLiteral("TFRAVVEDIM"), make<customs::TFRAVVEDIM>(ctx));
+    screens.add(QStringLiteral("TFVERIFICA_FLUSSO"), make<customs::TFVERIFICA_FLUSSO>(ctx));
 }
 
 } // namespace app

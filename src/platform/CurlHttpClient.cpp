@@ -51,6 +51,11 @@ bool isHttpUrl(const QString& url)
         || url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
+bool isHttpsUrl(const QString& url)
+{
+    return url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
 bool isSafeHeaderPart(const QByteArray& part)
 {
     return !part.contains('\r') && !part.contains('\n') && !part.contains('\0');
@@ -72,8 +77,21 @@ CurlHttpClient::CurlHttpClient()
 
 HttpResponse CurlHttpClient::get(const HttpRequest& request)
 {
+    return perform(request, nullptr, nullptr);
+}
+
+HttpResponse CurlHttpClient::post(const HttpRequest& request, const QByteArray& contentType, const QByteArray& body)
+{
+    return perform(request, &contentType, &body);
+}
+
+HttpResponse CurlHttpClient::perform(const HttpRequest& request, const QByteArray* contentType, const QByteArray* body)
+{
     if (!isHttpUrl(request.url))
         return failure(QStringLiteral("not an http or https address: %1").arg(request.url));
+    const bool credentials = !request.userName.isEmpty() || !request.password.isEmpty();
+    if (credentials && !isHttpsUrl(request.url))
+        return failure(QStringLiteral("credentials are sent over https only: %1").arg(request.url));
     if (const CURLcode rc = globalInit(); rc != CURLE_OK)
         return failure(QString::fromUtf8(curl_easy_strerror(rc)));
 
@@ -83,17 +101,28 @@ HttpResponse CurlHttpClient::get(const HttpRequest& request)
     CURL* curl = handle.get();
 
     std::unique_ptr<curl_slist, SlistDeleter> headers;
-    for (const auto& [name, value] : request.headers) {
+    const auto addLine = [&headers](const QByteArray& line) {
+        curl_slist* extended = curl_slist_append(headers.get(), line.constData());
+        if (!extended)
+            return false;
+        (void)headers.release();
+        headers.reset(extended);
+        return true;
+    };
+    QList<QPair<QByteArray, QByteArray>> requestHeaders = request.headers;
+    if (contentType)
+        requestHeaders.prepend({QByteArrayLiteral("Content-Type"), *contentType});
+    for (const auto& [name, value] : requestHeaders) {
         if (name.isEmpty() || !isSafeHeaderPart(name) || !isSafeHeaderPart(value) || name.contains(':'))
             return failure(QStringLiteral("invalid request header: %1").arg(QString::fromLatin1(name)));
         // "Name:" would tell libcurl to drop the header; "Name;" is its way to send an empty one.
-        const QByteArray line = value.isEmpty() ? name + ';' : name + ": " + value;
-        curl_slist* extended = curl_slist_append(headers.get(), line.constData());
-        if (!extended)
+        if (!addLine(value.isEmpty() ? name + ';' : name + ": " + value))
             return failure(QStringLiteral("out of memory for request headers"));
-        (void)headers.release();
-        headers.reset(extended);
     }
+    // libcurl would otherwise ask a larger body to wait for "100 Continue", which many servers
+    // never send: the request would stall for a second first.
+    if (body && !addLine(QByteArrayLiteral("Expect:")))
+        return failure(QStringLiteral("out of memory for request headers"));
 
     const HttpRequest defaults;
     const long connectMs = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : defaults.connectTimeoutMs;
@@ -105,13 +134,26 @@ HttpResponse CurlHttpClient::get(const HttpRequest& request)
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const QByteArray url = request.url.toUtf8();
     const QByteArray caFile = request.caFile.toLocal8Bit();
+    const QByteArray userName = request.userName.toUtf8();
+    const QByteArray password = request.password.toUtf8();
 
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    if (body) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->constData());
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+    if (credentials) {
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(curl, CURLOPT_USERNAME, userName.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    }
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
@@ -137,6 +179,9 @@ HttpResponse CurlHttpClient::get(const HttpRequest& request)
 
     const CURLcode rc = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+    const char* answeredType = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &answeredType) == CURLE_OK && answeredType)
+        response.contentType = QByteArray(answeredType);
 
     if (rc != CURLE_OK) {
         response.ok = false;

@@ -15,12 +15,17 @@ namespace platform {
 // what the tests and a private service with its own CA need.
 //
 // Time-outs of zero or less would mean "wait for ever" to libcurl, so they are replaced by the
-// defaults of HttpRequest. A request header whose name or value holds a line break is refused
+// defaults of HttpRequest. Credentials go as Basic authentication and only over https://: a
+// request that carries them to an http:// address fails before connecting. A request header whose name or value holds a line break is refused
 // rather than sent, so a value taken from settings cannot smuggle in further header lines.
 class CurlHttpClient final : public HttpClient {
 public:
     CurlHttpClient();
     HttpResponse get(const HttpRequest& request) override;
+    HttpResponse post(const HttpRequest& request, const QByteArray& contentType, const QByteArray& body) override;
+
+private:
+    HttpResponse perform(const HttpRequest& request, const QByteArray* contentType, const QByteArray* body);
 };
 
 } // namespace platform

@@ -14,12 +14,17 @@ struct HttpRequest {
     int totalTimeoutMs = 20000;
     QString caFile;                                // extra trusted CA certificates (PEM); empty = the system's
     qint64 maxBodyBytes = 64 * 1024 * 1024;        // a longer answer fails
+    // Basic credentials, sent only over https:// (a request with them to an http:// address
+    // fails without connecting). Never part of an error text.
+    QString userName;
+    QString password;
 };
 
 struct HttpResponse {
     bool ok = false;     // a complete answer with status 200
     long status = 0;     // HTTP status, 0 when none arrived
     QByteArray body;
+    QByteArray contentType; // the answer's Content-Type, as sent
     QString error;       // why it failed, for messages ("" when ok)
 };
 
@@ -29,6 +34,8 @@ class HttpClient {
 public:
     virtual ~HttpClient() = default;
     virtual HttpResponse get(const HttpRequest& request) = 0;
+    // The same guarantees for a POST of `body` with the given Content-Type.
+    virtual HttpResponse post(const HttpRequest& request, const QByteArray& contentType, const QByteArray& body) = 0;
 };
 
 } // namespace platform

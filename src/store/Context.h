@@ -116,6 +116,13 @@ public:
     int MaxFormHeight = 0;
     int PasswordWarnings = 0;
 
+    // The current flow, set by the flow and check screens and read by signing, sending and outcome.
+    QString FlowName;                     // <CODUTE><MMDD>.C<nn>
+    std::filesystem::path FlowPath;       // the flow file
+    std::filesystem::path SignedFlowPath; // its signed copy (.p7m)
+    QString FlowWritten;                  // "C" once a flow file has been written in this run
+    bool UseProductionEndpoint = false;   // the customs web service's production endpoint, else its test one
+
     // Results of the dialogs.
     int ChosenRecordNo = 0;
     QString ChosenYear;

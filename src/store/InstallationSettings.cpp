@@ -216,6 +216,17 @@ bool setText(QString& member, const QString& value)
     return true;
 }
 
+// A namespace name goes into the SOAP envelope as an attribute value: an absolute URI of printable
+// characters, without blanks.
+bool setNamespace(QString& member, const QString& value)
+{
+    const QUrl uri(value, QUrl::StrictMode);
+    if (!uri.isValid() || uri.scheme().isEmpty() || hasControlCharacter(value) || value.contains(u' '))
+        return false;
+    member = value;
+    return true;
+}
+
 bool setLines(QStringList& member, const QString& value)
 {
     if (hasControlCharacter(value))
@@ -226,7 +237,7 @@ bool setLines(QStringList& member, const QString& value)
     return true;
 }
 
-const std::array<Key, 26> kKeys{{
+const std::array<Key, 27> kKeys{{
     {"Installazione", "BrewhousePlc", [](InstallationSettings& s, const QString& v) { return setBool(s.BrewhousePlc, v); }},
     {"Installazione", "PackagingPlc", [](InstallationSettings& s, const QString& v) { return setBool(s.PackagingPlc, v); }},
     {"Installazione", "PackagingLine",
@@ -278,6 +289,8 @@ const std::array<Key, 26> kKeys{{
      [](InstallationSettings& s, const QString& v) { return setHost(s.CustomsServiceProductionHost, v); }},
     {"Indirizzi", "CustomsServiceTestHost",
      [](InstallationSettings& s, const QString& v) { return setHost(s.CustomsServiceTestHost, v); }},
+    {"Indirizzi", "CustomsServiceNamespace",
+     [](InstallationSettings& s, const QString& v) { return setNamespace(s.CustomsServiceNamespace, v); }},
     {"Programmi", "BrewhouseProgram",
      [](InstallationSettings& s, const QString& v) { return setFile(s.BrewhouseProgram, v); }},
     {"Programmi", "CanningProgram", [](InstallationSettings& s, const QString& v) { return setFile(s.CanningProgram, v); }},

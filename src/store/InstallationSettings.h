@@ -36,6 +36,7 @@ struct InstallationSettings {
     QString CustomsTelematicHost;         // host[:port] of the customs telematic web pages (password-change page)
     QString CustomsServiceProductionHost; // host[:port] of the customs web service, production
     QString CustomsServiceTestHost;       // host[:port] of the customs web service, test
+    QString CustomsServiceNamespace;      // XML namespace of the customs web service's operations
     // Plant programs: a plain file name is taken from the program folder, otherwise an absolute path.
     QString BrewhouseProgram = QStringLiteral("GARDULO.EXE");
     QString CanningProgram = QStringLiteral("VOLPENA.EXE");
@@ -60,7 +61,8 @@ inline constexpr const char* kInstallationSettingsFile = "QUERNALDO.INI";
 // Reads DATI_GEN/QUERNALDO.INI, an INI file written by hand by the installer:
 //
 //   [Installazione]  BrewhousePlc ... CarryOverCutoff (the member names above)
-//   [Indirizzi]      UpdateServer, CustomsTelematicHost, CustomsServiceProductionHost, CustomsServiceTestHost
+//   [Indirizzi]      UpdateServer, CustomsTelematicHost, CustomsServiceProductionHost, CustomsServiceTestHost,
+//                    CustomsServiceNamespace
 //   [Programmi]      BrewhouseProgram, CanningProgram, BottlingProgram, Pkcs11Module
 //   [Sicurezza]      MakerPublicKeyFile, CaFile
 //   [Produttore]     MakerWebSite, MakerSupportMail, MakerLogoText, MakerContactLines (lines separated

@@ -352,6 +352,111 @@ TEST_F(CurlHttpClientTest, RequestHeadersReachTheServer)
     }
 }
 
+TEST_F(CurlHttpClientTest, APostDeliversItsBodyByteForByteWithItsContentType)
+{
+    LocalHttpServer::Options options;
+    options.tls = true;
+    LocalHttpServer server(served.path(), options);
+    struct Case {
+        const char* name;
+        std::string body;
+        QByteArray contentType;
+    };
+    const Case cases[] = {
+        {"binary", data, "application/octet-stream"},
+        {"empty", "", "text/plain"},
+        {"several hundred KiB", big, "text/xml; charset=utf-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request = requestFor(server.url("/echo-body"));
+        request.caFile = server.caFile();
+        const HttpResponse response = client.post(request, c.contentType, bytes(c.body));
+        EXPECT_TRUE(response.ok) << response.error.toStdString();
+        EXPECT_EQ(response.body, bytes(c.body));
+        EXPECT_EQ(response.contentType, c.contentType); // the server answers with the type it was sent
+    }
+}
+
+TEST_F(CurlHttpClientTest, APostKeepsTheGuaranteesOfAGet)
+{
+    LocalHttpServer::Options tls;
+    tls.tls = true;
+    LocalHttpServer server(served.path(), tls);
+    LocalHttpServer other(served.path(), tls);
+    LocalHttpServer::Options slowOptions = tls;
+    slowOptions.delaySeconds = 3;
+    LocalHttpServer slow(served.path(), slowOptions);
+    struct Case {
+        const char* name;
+        const LocalHttpServer& target;
+        const char* path;
+        QString caFile;
+        qint64 limit;
+        long status;
+    };
+    const qint64 size = static_cast<qint64>(data.size());
+    const Case cases[] = {
+        {"untrusted certificate", server, "/echo-body", other.caFile(), 1024, 0},
+        {"system trust store only", server, "/echo-body", QString(), 1024, 0},
+        {"slower than the total time-out", slow, "/echo-body", slow.caFile(), 1024, 0},
+        {"answer over the size limit", server, "/echo-body", server.caFile(), size - 1, 200},
+        {"redirect not followed", server, "/redirect-to/data.bin", server.caFile(), 1024, 302},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request = requestFor(c.target.url(QString::fromLatin1(c.path)));
+        request.caFile = c.caFile;
+        request.totalTimeoutMs = 1000;
+        request.maxBodyBytes = c.limit;
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse response = client.post(request, "application/octet-stream", bytes(data));
+        EXPECT_LT(clock.elapsed(), 2500);
+        EXPECT_FALSE(response.ok);
+        EXPECT_EQ(response.status, c.status);
+        EXPECT_NE(response.body, bytes(data));
+        EXPECT_FALSE(response.error.isEmpty());
+    }
+}
+
+TEST_F(CurlHttpClientTest, CredentialsGoAsBasicAuthenticationOverHttpsOnly)
+{
+    LocalHttpServer::Options tls;
+    tls.tls = true;
+    LocalHttpServer secure(served.path(), tls);
+    const QByteArray expected = "Basic " + QByteArray("UTENTE-001:pa:ss è").toBase64();
+    for (const bool post : {false, true}) {
+        SCOPED_TRACE(post ? "post" : "get");
+        HttpRequest request = requestFor(secure.url("/echo-header/Authorization"));
+        request.caFile = secure.caFile();
+        request.userName = QStringLiteral("UTENTE-001");
+        request.password = QStringLiteral("pa:ss è");
+        HttpResponse response = post ? client.post(request, "text/plain", "x") : client.get(request);
+        EXPECT_TRUE(response.ok) << response.error.toStdString();
+        EXPECT_EQ(response.body, expected);
+
+        request.userName.clear();
+        request.password.clear();
+        response = post ? client.post(request, "text/plain", "x") : client.get(request);
+        EXPECT_EQ(response.status, 404) << "no Authorization header without credentials";
+    }
+
+    SilentListener listener;
+    ASSERT_NE(listener.port(), 0);
+    HttpRequest plain = requestFor(QStringLiteral("http://127.0.0.1:%1/echo-header/Authorization").arg(listener.port()));
+    plain.userName = QStringLiteral("UTENTE-001");
+    plain.password = QStringLiteral("segreta");
+    for (const bool post : {false, true}) {
+        SCOPED_TRACE(post ? "plain post" : "plain get");
+        const HttpResponse response = post ? client.post(plain, "text/plain", "x") : client.get(plain);
+        EXPECT_FALSE(response.ok);
+        EXPECT_EQ(response.status, 0);
+        EXPECT_FALSE(response.error.contains(QStringLiteral("segreta")));
+        EXPECT_FALSE(listener.connectionArrived(100)) << "credentials were about to travel in clear";
+    }
+}
+
 TEST(DesktopLauncherTest, RefusesAProgramThatIsNotAnAbsolutePathToAnExecutableFile)
 {
     TempDir dir;

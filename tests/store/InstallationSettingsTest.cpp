@@ -56,6 +56,7 @@ std::string describe(const InstallationSettings& s)
         QStringLiteral("CustomsTelematicHost=%1").arg(s.CustomsTelematicHost),
         QStringLiteral("CustomsServiceProductionHost=%1").arg(s.CustomsServiceProductionHost),
         QStringLiteral("CustomsServiceTestHost=%1").arg(s.CustomsServiceTestHost),
+        QStringLiteral("CustomsServiceNamespace=%1").arg(s.CustomsServiceNamespace),
         QStringLiteral("BrewhouseProgram=%1").arg(s.BrewhouseProgram),
         QStringLiteral("CanningProgram=%1").arg(s.CanningProgram),
         QStringLiteral("BottlingProgram=%1").arg(s.BottlingProgram),
@@ -157,6 +158,7 @@ TEST(InstallationSettings, AFileSettingEveryKeyIsReadWhole)
                   "CustomsTelematicHost = telematico.example.it\n"
                   "CustomsServiceProductionHost = servizi.example.it:443\n"
                   "CustomsServiceTestHost = 127.0.0.1:8081\n"
+                  "CustomsServiceNamespace = http://servizi.example.it/telematico\n"
                   "[Programmi]\n"
                   "BrewhouseProgram = " + folder + "/impianti/GARDULO2.EXE\n"
                   "CanningProgram = LATTINE.EXE\n"
@@ -190,6 +192,7 @@ TEST(InstallationSettings, AFileSettingEveryKeyIsReadWhole)
                                  "CustomsTelematicHost=telematico.example.it\n"
                                  "CustomsServiceProductionHost=servizi.example.it:443\n"
                                  "CustomsServiceTestHost=127.0.0.1:8081\n"
+                                 "CustomsServiceNamespace=http://servizi.example.it/telematico\n"
                                  "BrewhouseProgram=" + folder + "/impianti/GARDULO2.EXE\n"
                                  "CanningProgram=LATTINE.EXE\n"
                                  "BottlingProgram=" + folder + "/Programmi impianto/TRAMISCO.EXE\n"
@@ -283,6 +286,9 @@ TEST(InstallationSettings, ABadValueIsNamedInOneMessageAndTheDefaultIsUsed)
         {"Indirizzi", "CustomsServiceProductionHost", "servizi.example.it:"},
         {"Indirizzi", "CustomsServiceTestHost", "prove.example.it/ws"},
         {"Indirizzi", "CustomsServiceTestHost", "-prove..example.it"},
+        {"Indirizzi", "CustomsServiceNamespace", "telematico"},
+        {"Indirizzi", "CustomsServiceNamespace", "http://servizi.example.it/a b"},
+        {"Indirizzi", "CustomsServiceNamespace", "http://servizi.example.it/\"><x"},
         {"Programmi", "BrewhouseProgram", "impianti/GARDULO.EXE"},
         {"Programmi", "CanningProgram", "impianti\\VOLPENA.EXE"},
         {"Programmi", "BottlingProgram", "TRAM\tISCO.EXE"},

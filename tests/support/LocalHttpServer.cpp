@@ -13,12 +13,42 @@ QString fromPath(const std::filesystem::path& path)
     return QString::fromStdString(path.string());
 }
 
-[[noreturn]] void fail(const QString& what)
+} // namespace
+
+quint16 StartServerScript(QProcess& process, const QStringList& arguments, const QString& what)
 {
-    throw std::runtime_error("local HTTP server: " + what.toStdString());
+    const auto fail = [&what](const QString& why) { throw std::runtime_error((what + QStringLiteral(": ") + why).toStdString()); };
+    // stderr goes to the test's own output; stdin stays open, and the script stops when it closes,
+    // so even a crashed test leaves no server behind.
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("/usr/bin/python3"), arguments);
+    if (!process.waitForStarted(10000))
+        fail(QStringLiteral("cannot start python3: ") + process.errorString());
+
+    const QDeadlineTimer deadline(10000);
+    while (!process.canReadLine()) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0 || !process.waitForReadyRead(static_cast<int>(left)))
+            fail(QStringLiteral("no port announced"));
+    }
+    const QByteArray line = process.readLine().trimmed();
+    bool ok = false;
+    const uint port = line.toUInt(&ok);
+    if (!ok || port == 0 || port > 65535)
+        fail(QStringLiteral("unexpected first line: ") + QString::fromLatin1(line));
+    return static_cast<quint16>(port);
 }
 
-} // namespace
+void RunOpenssl(const QStringList& arguments, const QString& what)
+{
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"), arguments);
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+        throw std::runtime_error((what + QStringLiteral(": openssl failed: ") + QString::fromLocal8Bit(openssl.readAll())
+                                  + openssl.errorString())
+                                     .toStdString());
+}
 
 LocalHttpServer::LocalHttpServer(const std::filesystem::path& servedDir) : LocalHttpServer(servedDir, Options{})
 {
@@ -39,25 +69,7 @@ LocalHttpServer::LocalHttpServer(const std::filesystem::path& servedDir, Options
         caFile_ = cert;
     }
 
-    // stderr goes to the test's own output; stdin stays open, and the script stops when it closes,
-    // so even a crashed test leaves no server behind.
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QStringLiteral("/usr/bin/python3"), arguments);
-    if (!process_.waitForStarted(10000))
-        fail(QStringLiteral("cannot start python3: ") + process_.errorString());
-
-    const QDeadlineTimer deadline(10000);
-    while (!process_.canReadLine()) {
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0 || !process_.waitForReadyRead(static_cast<int>(left)))
-            fail(QStringLiteral("no port announced"));
-    }
-    const QByteArray line = process_.readLine().trimmed();
-    bool ok = false;
-    const uint port = line.toUInt(&ok);
-    if (!ok || port == 0 || port > 65535)
-        fail(QStringLiteral("unexpected first line: ") + QString::fromLatin1(line));
-    port_ = static_cast<quint16>(port);
+    port_ = StartServerScript(process_, arguments, QStringLiteral("local HTTP server"));
 }
 
 LocalHttpServer::~LocalHttpServer()
@@ -75,17 +87,12 @@ QString LocalHttpServer::baseUrl() const
 
 void LocalHttpServer::makeCertificate(const QStringList& names, const QString& certFile, const QString& keyFile)
 {
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=QUERNALDO test server"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=") + names.join(QLatin1Char(',')),
-                   QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"), certFile});
-    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
-        fail(QStringLiteral("openssl could not make a certificate: ") + QString::fromLocal8Bit(openssl.readAll())
-             + openssl.errorString());
+    RunOpenssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=QUERNALDO test server"),
+                QStringLiteral("-addext"), QStringLiteral("subjectAltName=") + names.join(QLatin1Char(',')),
+                QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"), certFile},
+               QStringLiteral("local HTTP server: no certificate"));
 }
 
 } // namespace testing_support

@@ -9,6 +9,8 @@ Paths:
   /echo-header/<name>     200 with the value of request header <name> as the body, 404 without it
   /redirect-to/<path>     302 with Location: /<path>
   /stream/<n>             200 with n bytes ('x') and no Content-Length, ended by closing
+POST answers the same paths as GET (the request body read and dropped), and also:
+  /echo-body              200 with the request body as its body and the request's Content-Type
 """
 
 import argparse
@@ -28,11 +30,11 @@ def make_handler(directory, delay, forced_status):
         def log_message(self, format, *args):  # noqa: A002 - signature of the base class
             pass
 
-        def answer(self, status, body, headers=()):
+        def answer(self, status, body, headers=(), content_type="application/octet-stream"):
             self.send_response(status)
             for name, value in headers:
                 self.send_header(name, value)
-            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Type", content_type)
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
@@ -68,6 +70,15 @@ def make_handler(directory, delay, forced_status):
                 self.close_connection = True
                 return
             super().do_GET()
+
+        def do_POST(self):
+            body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+            if self.path.split("?", 1)[0] == "/echo-body" and not forced_status:
+                if delay > 0:
+                    time.sleep(delay)
+                self.answer(200, body, content_type=self.headers.get("Content-Type", "none"))
+                return
+            self.do_GET()
 
     return Handler
 
