@@ -1,7 +1,7 @@
 #include "customs/TFVERIFICA_FLUSSO.h"
 
 #include "customs/FlowOutcome.h"
-#include "customs/FlowRecordList.h"
+#include "customs/FlowMaintenance.h"
 #include "kit/EntryKit.h"
 #include "platform/Prompt.h"
 #include "store/Context.h"
@@ -143,7 +143,7 @@ void TFVERIFICA_FLUSSO::rebuildList()
 {
     MOVIMENTI->clear();
     try {
-        MOVIMENTI->addItems(ListFlowRecords(ctx_, ctx_.WorkingYear, date_, store::ParseIntLoose(INUCO->text()), 0.1));
+        MOVIMENTI->addItems(ListFlowRecords(ctx_, ctx_.WorkingYear, date_, store::ParseIntLoose(INUCO->text()), FlowDateMatch::WithinTenthOfDay).entries);
     } catch (const store::IoError& error) {
         ctx_.prompt().showMessage(error.text());
     }

@@ -2,7 +2,7 @@
 
 #include "CustomsFake.h"
 #include "customs/CustomsWebService.h"
-#include "customs/FlowRecordList.h"
+#include "customs/FlowMaintenance.h"
 #include "support/Fixtures.h"
 #include "support/LocalHttpServer.h"
 #include "support/TempDir.h"
@@ -312,9 +312,12 @@ TEST(FlowRecordList, TheRecordsOfOneFlowAreListedFromTwo)
                                     record(4, "E", 3, flowDay + 1), record(5, "E", 0, 0), record(6, "E", 3, flowDay - 0.2)});
     const QString e = QStringLiteral(" | 2024 03 I Riepilogo accisa | Importo 1.234,50");
     const QString r = QStringLiteral(" | 2024 03 I Ravvedimento | Importo sanzione 12,00| Importo interessi 1.234,50 | pagato tardi");
-    EXPECT_EQ(ListFlowRecords(t.ctx, QStringLiteral("2024"), flowDay, 3, 0.1), (QStringList{"2" + e, "3" + r}));
-    EXPECT_EQ(ListFlowRecords(t.ctx, QStringLiteral("2024"), flowDay, 3, 0), QStringList{"2" + e});
-    EXPECT_EQ(ListFlowRecords(t.ctx, QStringLiteral("2024"), flowDay, 4, 0.1), QStringList{"2" + e});
-    EXPECT_TRUE(ListFlowRecords(t.ctx, QStringLiteral("2024"), flowDay, 0, 0.1).isEmpty());
-    EXPECT_TRUE(ListFlowRecords(t.ctx, QStringLiteral("2023"), flowDay, 3, 0.1).isEmpty()); // no register that year
+    const auto listed = [&](const char* year, int number, FlowDateMatch match) {
+        return ListFlowRecords(t.ctx, QString::fromLatin1(year), flowDay, number, match).entries;
+    };
+    EXPECT_EQ(listed("2024", 3, FlowDateMatch::WithinTenthOfDay), (QStringList{"2" + e, "3" + r}));
+    EXPECT_EQ(listed("2024", 3, FlowDateMatch::Exact), QStringList{"2" + e});
+    EXPECT_EQ(listed("2024", 4, FlowDateMatch::WithinTenthOfDay), QStringList{"2" + e});
+    EXPECT_TRUE(listed("2024", 0, FlowDateMatch::WithinTenthOfDay).isEmpty());
+    EXPECT_TRUE(listed("2023", 3, FlowDateMatch::WithinTenthOfDay).isEmpty()); // no register that year
 }
