@@ -29,6 +29,9 @@
 #include "customs/TFACCISE_DA.h"
 #include "customs/TFRAVVEDIM.h"
 #include "customs/TFVERIFICA_FLUSSO.h"
+#include "customs/TFCREAFIRMAINVIACHILKAT.h"
+#include "customs/TFCREAFIRMAINVIAREGISTRO.h"
+#include "customs/TFTELEMATICO.h"
 
 namespace app {
 
@@ -74,6 +77,10 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFACCISE_DA"), make<customs::TFACCISE_DA>(ctx));
     screens.add(QStringLiteral("TFRAVVEDIM"), make<customs::TFRAVVEDIM>(ctx));
     screens.add(QStringLiteral("TFVERIFICA_FLUSSO"), make<customs::TFVERIFICA_FLUSSO>(ctx));
+    // A new flow screen with integrated signing for each flow.
+    screens.add(QStringLiteral("TFCREAFIRMAINVIACHILKAT"), make<customs::TFCREAFIRMAINVIACHILKAT>(ctx), true);
+    screens.add(QStringLiteral("TFCREAFIRMAINVIAREGISTRO"), make<customs::TFCREAFIRMAINVIAREGISTRO>(ctx));
+    screens.add(QStringLiteral("TFTELEMATICO"), make<customs::TFTELEMATICO>(ctx));
 }
 
 } // namespace app
