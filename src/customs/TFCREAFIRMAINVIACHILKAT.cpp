@@ -33,11 +33,6 @@ namespace {
 
 const QString kSentHeading = QStringLiteral("FLUSSO INVIATO: ");
 
-bool IsFlowYear(const QString& text)
-{
-    return store::IsValidYear(text) && text.toInt() >= 2019 && text.toInt() <= 2060;
-}
-
 } // namespace
 
 TFCREAFIRMAINVIACHILKAT::TFCREAFIRMAINVIACHILKAT(store::Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
@@ -169,22 +164,7 @@ bool TFCREAFIRMAINVIACHILKAT::waiting() const
 
 void TFCREAFIRMAINVIACHILKAT::loadList()
 {
-    const QString year = LANNO->text().trimmed();
-    if (year == listYear_ || !store::IsValidYear(year))
-        return;
-    CELENCO->clear();
-    listYear_.clear();
-    try {
-        const PendingList pending = LoadPendingRecords(ctx_, year, januaryFallback_);
-        FillCheckList(CELENCO, pending.entries, true);
-        // After the January fall-back the year shown, and the register stamped, are last year's.
-        listYear_ = pending.year;
-        LANNO->setText(pending.year);
-        ctx_.WorkingYear = pending.year;
-    } catch (const store::IoError& error) {
-        CELENCO->clear();
-        ctx_.prompt().showMessage(error.text());
-    }
+    ListPendingRecords(ctx_, CELENCO, LANNO, listYear_, januaryFallback_);
 }
 
 bool TFCREAFIRMAINVIACHILKAT::recomputeNumber()
@@ -203,7 +183,7 @@ bool TFCREAFIRMAINVIACHILKAT::recomputeNumber()
 void TFCREAFIRMAINVIACHILKAT::LANNOExit()
 {
     ctx_.WorkingYear = LANNO->text().trimmed();
-    if (!untouched_->isSet() && !IsFlowYear(ctx_.WorkingYear)) {
+    if (!untouched_->isSet() && !IsFlowListYear(ctx_.WorkingYear)) {
         LANNO->setFocus();
         return;
     }
@@ -247,7 +227,7 @@ void TFCREAFIRMAINVIACHILKAT::BCONFClick()
     // The flow's name and paths; nothing is written until all of them hold.
     const QString year = LANNO->text().trimmed();
     ctx_.WorkingYear = year;
-    if (!IsFlowYear(year))
+    if (!IsFlowListYear(year))
         return refuse(QStringLiteral("Anno errato"), LANNO);
     loadList();
     const std::vector<int> ticked = TickedRows(CELENCO);

@@ -31,11 +31,6 @@ namespace customs {
 
 namespace {
 
-bool IsFlowYear(const QString& text)
-{
-    return store::IsValidYear(text) && text.toInt() >= 2019 && text.toInt() <= 2060;
-}
-
 // A folder of the signing settings; the file name goes below it.
 std::filesystem::path SettingFolder(const store::ConfigRecord& settings, int index)
 {
@@ -158,22 +153,7 @@ void TFCREAFIRMAINVIAREGISTRO::FormShow()
 
 void TFCREAFIRMAINVIAREGISTRO::loadList()
 {
-    const QString year = LANNO->text().trimmed();
-    if (year == listYear_ || !store::IsValidYear(year))
-        return;
-    CELENCO->clear();
-    listYear_.clear();
-    try {
-        const PendingList pending = LoadPendingRecords(ctx_, year, januaryFallback_);
-        FillCheckList(CELENCO, pending.entries, true);
-        // After the January fall-back the year shown, and the register stamped, are last year's.
-        listYear_ = pending.year;
-        LANNO->setText(pending.year);
-        ctx_.WorkingYear = pending.year;
-    } catch (const store::IoError& error) {
-        CELENCO->clear();
-        ctx_.prompt().showMessage(error.text());
-    }
+    ListPendingRecords(ctx_, CELENCO, LANNO, listYear_, januaryFallback_);
 }
 
 void TFCREAFIRMAINVIAREGISTRO::proposeNumber(double date)
@@ -189,7 +169,7 @@ void TFCREAFIRMAINVIAREGISTRO::proposeNumber(double date)
 void TFCREAFIRMAINVIAREGISTRO::LANNOExit()
 {
     ctx_.WorkingYear = LANNO->text().trimmed();
-    if (!IsFlowYear(ctx_.WorkingYear)) {
+    if (!IsFlowListYear(ctx_.WorkingYear)) {
         LANNO->setFocus();
         return;
     }
