@@ -11,6 +11,7 @@
 #include "store/SettingsFiles.h"
 #include "store/SigningModule.h"
 #include "support/Fixtures.h"
+#include "support/LocalHttpServer.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -62,11 +62,7 @@ QString pathText(const fs::path& path)
 
 void openssl(const QStringList& arguments)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("openssl"), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error("openssl " + arguments.join(u' ').toStdString() + ": " + process.readAll().toStdString());
+    testing_support::RunOpenssl(arguments, QStringLiteral("flow screens test"));
 }
 
 // The brewery's signing certificate, made once per test program: a CA, a certificate issued by it
