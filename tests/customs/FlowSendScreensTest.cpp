@@ -3,6 +3,7 @@
 #include "customs/TFTELEMATICO.h"
 
 #include "CustomsFake.h"
+#include "SigningCertificate.h"
 #include "customs/FlowFile.h"
 #include "customs/FlowTransmission.h"
 #include "customs/SigningAdapter.h"
@@ -82,15 +83,7 @@ private:
         if (!dir_.isValid())
             throw std::runtime_error("no temporary folder");
         root_ = fs::path(dir_.path().toStdString());
-        writeBytes(file("ext.cnf"), "[leaf]\nbasicConstraints=critical,CA:false\nkeyUsage=critical,digitalSignature,nonRepudiation\n");
-        openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", pathText(file("ca.key")), "-out",
-                 pathText(file("ca.pem")), "-subj", "/CN=CA di prova", "-days", "30", "-addext",
-                 "basicConstraints=critical,CA:true", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
-        openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", pathText(file("leaf.key")), "-out",
-                 pathText(file("leaf.csr")), "-subj", "/CN=Birrificio di prova"});
-        openssl({"x509", "-req", "-in", pathText(file("leaf.csr")), "-CA", pathText(file("ca.pem")), "-CAkey",
-                 pathText(file("ca.key")), "-set_serial", "0x0A1B2C3D", "-days", "30", "-extfile", pathText(file("ext.cnf")),
-                 "-extensions", "leaf", "-out", pathText(file("leaf.pem"))});
+        testing_support::MakeSigningCertificate(root_, QStringLiteral("0x0A1B2C3D"));
         openssl({"pkcs12", "-export", "-inkey", pathText(file("leaf.key")), "-in", pathText(file("leaf.pem")), "-passout",
                  QStringLiteral("pass:") + kPfxPassword, "-out", pathText(file("firma.pfx"))});
     }
