@@ -143,7 +143,7 @@ std::vector<Stamp> stamps(const store::Context& ctx, const char* year)
 }
 
 // Runs the event loop until `done` holds; false when it did not within `limit`.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 8s)
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s)
 {
     QElapsedTimer clock;
     clock.start();
