@@ -33,6 +33,9 @@
 #include "customs/TFVERIFICA_FLUSSO.h"
 #include "customs/TFPEC_ACCISA.h"
 #include "customs/TFPREVENTIVA.h"
+#include "customs/TFCREAFIRMAINVIACHILKAT.h"
+#include "customs/TFCREAFIRMAINVIAREGISTRO.h"
+#include "customs/TFTELEMATICO.h"
 
 namespace app {
 
@@ -82,6 +85,10 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFVERIFICA_FLUSSO"), make<customs::TFVERIFICA_FLUSSO>(ctx));
     screens.add(QStringLiteral("TFPREVENTIVA"), make<customs::TFPREVENTIVA>(ctx));
     screens.add(QStringLiteral("TFPEC_ACCISA"), make<customs::TFPEC_ACCISA>(ctx));
+    // A new flow screen with integrated signing for each flow.
+    screens.add(QStringLiteral("TFCREAFIRMAINVIACHILKAT"), make<customs::TFCREAFIRMAINVIACHILKAT>(ctx), true);
+    screens.add(QStringLiteral("TFCREAFIRMAINVIAREGISTRO"), make<customs::TFCREAFIRMAINVIAREGISTRO>(ctx));
+    screens.add(QStringLiteral("TFTELEMATICO"), make<customs::TFTELEMATICO>(ctx));
 }
 
 } // namespace app

@@ -1,5 +1,12 @@
 #include "customs/CheckList.h"
 
+#include "customs/FlowFile.h"
+#include "platform/Prompt.h"
+#include "store/Context.h"
+#include "store/IoError.h"
+#include "store/Paths.h"
+
+#include <QLineEdit>
 #include <QListWidget>
 
 namespace customs {
@@ -28,6 +35,31 @@ std::vector<int> TickedRows(const QListWidget* list)
             ticked.push_back(i);
     }
     return ticked;
+}
+
+bool IsFlowListYear(const QString& year)
+{
+    return store::IsValidYear(year) && year.toInt() >= 2019 && year.toInt() <= 2060;
+}
+
+void ListPendingRecords(store::Context& ctx, QListWidget* list, QLineEdit* yearField, QString& listYear,
+                        bool& januaryFallback)
+{
+    const QString year = yearField->text().trimmed();
+    if (year == listYear || !store::IsValidYear(year))
+        return;
+    list->clear();
+    listYear.clear();
+    try {
+        const PendingList pending = LoadPendingRecords(ctx, year, januaryFallback);
+        FillCheckList(list, pending.entries, true);
+        listYear = pending.year;
+        yearField->setText(pending.year);
+        ctx.WorkingYear = pending.year;
+    } catch (const store::IoError& error) {
+        list->clear();
+        ctx.prompt().showMessage(error.text());
+    }
 }
 
 } // namespace customs

@@ -306,6 +306,9 @@ void WriteFlowFile(store::Context& ctx, const std::filesystem::path& path, const
     }
     if (sent.empty())
         throw FlowRefused(kNothingTickedMessage);
+    // From here on a flow file of this run exists (or is being written): the outcome and the send
+    // screen act on it.
+    ctx.FlowWritten = QStringLiteral("C");
     list.writeAll(copies);
 
     ctx.CompanyData.OfficeDigits.assign(ctx.CompanyData.UFFDO1.view().substr(std::min<std::size_t>(2, ctx.CompanyData.UFFDO1.size()), 6));

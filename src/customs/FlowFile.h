@@ -104,7 +104,8 @@ struct FlowStamp {
 // Writes the flow file at `path` from the ticked entries of FLUSSATI.DAT (indices in list order,
 // those past the file's end ignored): the copies of the ticked entries get the stamp, the others
 // 0, then the header, the summary line and one line per ticked record E or R, in code page 1252
-// with CR LF. `OfficeDigits` of the company data is set from its customs office. Throws
+// with CR LF. `OfficeDigits` of the company data is set from its customs office, and `FlowWritten`
+// becomes "C" once the writing starts. Throws
 // FlowRefused for a bad user code or number or when no record E or R is ticked (nothing written),
 // and IoError on a failing read or write.
 void WriteFlowFile(store::Context& ctx, const std::filesystem::path& path, const FlowStamp& stamp,

@@ -29,11 +29,6 @@ const QString kCheckYear = QStringLiteral("Controlla l'anno");
 const QString kCheckDate = QStringLiteral("Controlla la data del flusso");
 const QString kCheckNumber = QStringLiteral("Controlla il numero del flusso");
 
-bool IsYearToMark(const QString& text)
-{
-    return store::IsValidYear(text) && text.toInt() >= 2019 && text.toInt() <= 2060;
-}
-
 bool IsFlowNumber(int number)
 {
     return number >= 1 && number <= kMaxFlowNumber;
@@ -152,22 +147,7 @@ void TFSEGNA_INVIATO::FormShow()
 
 void TFSEGNA_INVIATO::buildList()
 {
-    const QString year = LANNO->text().trimmed();
-    if (year == listYear_ || !store::IsValidYear(year))
-        return;
-    CELENCO->clear();
-    listYear_.clear();
-    try {
-        const PendingList pending = LoadPendingRecords(ctx_, year, januaryFallback_);
-        FillCheckList(CELENCO, pending.entries, true);
-        // After the January fall-back the year shown, and the register stamped, are last year's.
-        listYear_ = pending.year;
-        LANNO->setText(pending.year);
-        ctx_.WorkingYear = pending.year;
-    } catch (const store::IoError& error) {
-        CELENCO->clear();
-        ctx_.prompt().showMessage(error.text());
-    }
+    ListPendingRecords(ctx_, CELENCO, LANNO, listYear_, januaryFallback_);
 }
 
 void TFSEGNA_INVIATO::LANNOExit()
@@ -175,7 +155,7 @@ void TFSEGNA_INVIATO::LANNOExit()
     if (untouched_->isSet())
         return;
     ctx_.WorkingYear = LANNO->text().trimmed();
-    if (!IsYearToMark(ctx_.WorkingYear)) {
+    if (!IsFlowListYear(ctx_.WorkingYear)) {
         LANNO->setFocus();
         return;
     }
@@ -230,7 +210,7 @@ void TFSEGNA_INVIATO::BCONFClick()
         exits_->suspend(false);
     };
     const QString year = LANNO->text().trimmed();
-    if (!IsYearToMark(year))
+    if (!IsFlowListYear(year))
         return refuse(kCheckYear, LANNO);
     const std::optional<double> date = store::ParseItalianDate(kit::DateFieldText(DATFLU));
     if (!date)

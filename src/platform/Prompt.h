@@ -21,6 +21,13 @@ public:
     // A question with the buttons Yes and No; true for Yes.
     virtual bool askYesNo(const QString& text, PromptIcon icon = PromptIcon::Confirmation) = 0;
 
+    // The same question with No as the default button, for a Yes that destroys something: Enter
+    // pressed without reading keeps it.
+    virtual bool askYesNoDefaultNo(const QString& text, PromptIcon icon = PromptIcon::Warning)
+    {
+        return askYesNo(text, icon);
+    }
+
     // A question with the buttons No and OK; true for OK.
     virtual bool askNoOk(const QString& text, PromptIcon icon = PromptIcon::Warning) = 0;
 

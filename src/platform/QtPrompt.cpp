@@ -53,6 +53,12 @@ bool QtPrompt::askYesNo(const QString& text, PromptIcon icon)
         == QMessageBox::Yes;
 }
 
+bool QtPrompt::askYesNoDefaultNo(const QString& text, PromptIcon icon)
+{
+    return runBox(caption_, text, toIcon(icon), QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
 bool QtPrompt::askNoOk(const QString& text, PromptIcon icon)
 {
     return runBox(caption_, text, toIcon(icon), QMessageBox::No | QMessageBox::Ok, QMessageBox::Ok)

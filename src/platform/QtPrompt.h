@@ -13,6 +13,7 @@ public:
 
     void showMessage(const QString& text) override;
     bool askYesNo(const QString& text, PromptIcon icon) override;
+    bool askYesNoDefaultNo(const QString& text, PromptIcon icon) override;
     bool askNoOk(const QString& text, PromptIcon icon) override;
     bool choosePrinter(QPrinter& printer) override;
     QString chooseOpenFile(const QString& caption, const QString& startFolder, const QString& filter) override;

@@ -1,4 +1,6 @@
 #include "customs/SigningAdapter.h"
+
+#include "SigningCertificate.h"
 #include "store/SettingsFiles.h"
 #include "store/SigningModule.h"
 #include "support/TestContext.h"
@@ -82,18 +84,8 @@ private:
         if (!dir_.isValid())
             throw std::runtime_error("no temporary folder");
         root_ = fs::path(dir_.path().toStdString());
-        writeBytes(file("ext.cnf"), "[leaf]\nbasicConstraints=critical,CA:false\n"
-                                    "keyUsage=critical,digitalSignature,nonRepudiation\n");
-        const QString ext = pathText(file("ext.cnf"));
-        openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", pathText(file("ca.key")), "-out",
-                 pathText(file("ca.pem")), "-subj", "/CN=CA di prova", "-days", "30", "-addext",
-                 "basicConstraints=critical,CA:true", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
-        openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", pathText(file("leaf.key")), "-out",
-                 pathText(file("leaf.csr")), "-subj", "/CN=Birrificio di prova"});
         // A serial whose encoding starts with a zero byte, as card serials often do.
-        openssl({"x509", "-req", "-in", pathText(file("leaf.csr")), "-CA", pathText(file("ca.pem")), "-CAkey",
-                 pathText(file("ca.key")), "-set_serial", "0x00A1B2C3D4", "-days", "30", "-extfile", ext,
-                 "-extensions", "leaf", "-out", pathText(file("leaf.pem"))});
+        testing_support::MakeSigningCertificate(root_, QStringLiteral("0x00A1B2C3D4"));
         openssl({"x509", "-in", pathText(file("leaf.pem")), "-outform", "DER", "-out", pathText(file("leaf.der"))});
         certificateDer_ = QByteArray::fromStdString(readBytes(file("leaf.der")));
         const QStringList pkcs12{"pkcs12", "-export", "-inkey", pathText(file("leaf.key")), "-in",
