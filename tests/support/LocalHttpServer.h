@@ -44,8 +44,6 @@ public:
     QString caFile() const { return caFile_; }
 
 private:
-    void makeCertificate(const QStringList& names, const QString& certFile, const QString& keyFile);
-
     TempDir keys_;   // certificate and key, apart from the served folder
     bool tls_ = false;
     QString caFile_;
