@@ -3,7 +3,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales python3 openssl poppler-utils)
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales python3 openssl poppler-utils python3-aiosmtpd)
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 # The brewery's PCs run an Italian locale (decimal comma); the number tests check that nothing

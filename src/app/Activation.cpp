@@ -9,6 +9,7 @@
 #include "store/FileIo.h"
 #include "store/IoError.h"
 #include "store/RecordFile.h"
+#include "store/SettingsFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,15 +47,6 @@ QByteArray versionBytes(double value)
     return bytes;
 }
 
-// A certificate file named without a folder lies in DATI_GEN.
-QString caFileOf(const store::Context& ctx)
-{
-    const QString ca = ctx.Installation.CaFile;
-    if (ca.isEmpty() || QDir::isAbsolutePath(ca))
-        return ca;
-    return store::PathText(ctx.DataFolder / store::PathFromText(ca));
-}
-
 } // namespace
 
 double ReadLocalVersion(store::Context& ctx)
@@ -77,7 +69,7 @@ double FetchServerVersion(store::Context& ctx)
     request.connectTimeoutMs = 3000;
     request.totalTimeoutMs = 8000;
     request.maxBodyBytes = 4096;
-    request.caFile = caFileOf(ctx);
+    request.caFile = store::InstallationFile(ctx, ctx.Installation.CaFile);
     const platform::HttpResponse response = ctx.http().get(request);
     if (!response.ok)
         return 0;

@@ -24,6 +24,8 @@
 #include "customs/TFCANCELLA_FILE_FIRMA.h"
 #include "customs/TFCANCFLUSSO.h"
 #include "customs/TFSEGNA_INVIATO.h"
+#include "customs/TFACCOUNT_PEC.h"
+#include "customs/TFINVIA_PEC.h"
 
 namespace app {
 
@@ -64,6 +66,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFCANCFLUSSO"), make<customs::TFCANCFLUSSO>(ctx));
     screens.add(QStringLiteral("TFSEGNA_INVIATO"), make<customs::TFSEGNA_INVIATO>(ctx));
     screens.add(QStringLiteral("TFCANCELLA_FILE_FIRMA"), make<customs::TFCANCELLA_FILE_FIRMA>(ctx));
+    screens.add(QStringLiteral("TFACCOUNT_PEC"), make<customs::TFACCOUNT_PEC>(ctx));
+    screens.add(QStringLiteral("TFINVIA_PEC"), make<customs::TFINVIA_PEC>(ctx));
 }
 
 } // namespace app

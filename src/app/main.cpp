@@ -5,6 +5,7 @@
 #include "kit/Screens.h"
 #include "app/TFPRINCIPALE.h"
 #include "platform/CurlHttpClient.h"
+#include "platform/CurlSmtpSender.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/Printers.h"
 #include "platform/QtPrompt.h"
@@ -52,11 +53,13 @@ int main(int argc, char** argv)
     application.prompt = &prompt;
     platform::SystemClock clock;
     platform::CurlHttpClient http;
+    platform::CurlSmtpSender mail;
     platform::DesktopLauncher launcher;
     platform::SystemPrinters printers;
     prints::DialogPreview preview;
     store::Context ctx(prompt, clock);
     ctx.attach(http);
+    ctx.attach(mail);
     ctx.attach(launcher);
     ctx.attach(printers);
     ctx.attach(preview);

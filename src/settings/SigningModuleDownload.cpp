@@ -6,6 +6,7 @@
 #include "store/Context.h"
 #include "store/FileIo.h"
 #include "store/IoError.h"
+#include "store/SettingsFiles.h"
 
 #include <QDir>
 
@@ -30,14 +31,6 @@ struct OpenSslFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
-// A file of the installation settings named without a folder lies in DATI_GEN.
-QString dataFile(const store::Context& ctx, const QString& name)
-{
-    if (name.isEmpty() || QDir::isAbsolutePath(name))
-        return name;
-    return store::PathText(ctx.DataFolder / store::PathFromText(name));
-}
-
 ModuleDownload failed(const QString& error)
 {
     return {false, error};
@@ -49,7 +42,7 @@ platform::HttpRequest requestFor(const store::Context& ctx, const QString& url)
     request.url = url;
     request.connectTimeoutMs = 10000;
     request.totalTimeoutMs = 180000;
-    request.caFile = dataFile(ctx, ctx.Installation.CaFile);
+    request.caFile = store::InstallationFile(ctx, ctx.Installation.CaFile);
     return request;
 }
 
@@ -102,7 +95,7 @@ ModuleDownload DownloadSigningModule(store::Context& ctx)
                                      "il modulo di firma non viene scaricato"));
 
     // The key first: without it nothing downloaded could be trusted.
-    const QString keyFile = dataFile(ctx, ctx.Installation.MakerPublicKeyFile);
+    const QString keyFile = store::InstallationFile(ctx, ctx.Installation.MakerPublicKeyFile);
     if (keyFile.isEmpty())
         return failed(QStringLiteral("non è impostata la chiave pubblica del produttore per verificare il file"));
     QByteArray publicKey;
