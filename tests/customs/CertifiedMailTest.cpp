@@ -449,6 +449,7 @@ TEST(CertifiedMailSending, TheOfficeGetsSubjectBodyAndPdfAsSentToEveryRecipient)
     EXPECT_EQ(text(m, "subject"), subject.trimmed());
     EXPECT_EQ(text(m, "body"), QString(body).replace(u'\n', QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     EXPECT_TRUE(m.value(QStringLiteral("defects")).toArray().isEmpty());
+    EXPECT_TRUE(m.value(QStringLiteral("headers_7bit")).toBool());
     EXPECT_FALSE(text(m, "date").isEmpty());
     EXPECT_TRUE(text(m, "message_id").endsWith(QStringLiteral("@pec.prova.test>")));
     const QJsonArray attachments = m.value(QStringLiteral("attachments")).toArray();

@@ -16,7 +16,7 @@ its credentials in clear.
 
 Every event is appended to events.jsonl in --dir, one JSON object a line:
   {"event": "auth", "mechanism", "login", "password", "tls", "success"}
-  {"event": "message", "tls", "tls_version", "ehlo", "mail_from", "rcpt_tos", "authenticated_as",
+  {"event": "message", "tls", "tls_version", "ehlo", "mail_from", "rcpt_tos", "authenticated_as", "headers_7bit",
    "subject", "from", "to", "date", "message_id", "defects", "body", "attachments": [{"filename",
    "content_type", "data_base64"}]}
 The message is parsed with Python's own email package, so the test reads back what any mail
@@ -84,6 +84,8 @@ class Recorder:
             "date": str(message.get("Date", "")),
             "message_id": str(message.get("Message-ID", "")),
             "header_names": list(message.keys()),
+            # Headers must be 7-bit (RFC 5322): anything else is a reader's guess.
+            "headers_7bit": all(b < 128 for b in envelope.original_content.split(b"\r\n\r\n", 1)[0]),
             "defects": defects,
             "body": body.get_content() if body is not None else None,
             "attachments": attachments,
