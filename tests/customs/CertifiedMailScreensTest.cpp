@@ -9,6 +9,7 @@
 #include "support/Fixtures.h"
 #include "support/LocalSmtpServer.h"
 #include "support/TestContext.h"
+#include "MailTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace customs;
+using namespace mail_test;
 using testing_support::day;
 using testing_support::LocalSmtpServer;
 using testing_support::movement;
@@ -34,10 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString kOwn = QStringLiteral("birrificio@pec.prova.test");
-const QString kPassword = QStringLiteral("Segreta!1");
-const QString kCustoms = QStringLiteral("dogana@pec.prova.test");
-
 // Records what would be sent; sends nothing.
 class RecordingMail final : public platform::MailTransport {
 public:
@@ -48,32 +46,6 @@ public:
     }
     std::vector<std::pair<platform::MailServer, platform::MailEnvelope>> sent;
 };
-
-// The real transport sent to the test server's port.
-class ToTestServer final : public platform::MailTransport {
-public:
-    explicit ToTestServer(quint16 port) : port_(port) {}
-    platform::MailResult send(const platform::MailServer& server, const platform::MailEnvelope& envelope) override
-    {
-        platform::MailServer redirected = server;
-        redirected.port = port_;
-        return real_.send(redirected, envelope);
-    }
-
-private:
-    quint16 port_;
-    platform::CurlSmtpSender real_;
-};
-
-PecAccount account()
-{
-    PecAccount a;
-    a.server = QStringLiteral("localhost");
-    a.address = kOwn;
-    a.password = kPassword;
-    a.recipients = kCustoms;
-    return a;
-}
 
 void handOverAdvance(TestContext& t, int number, int yearly)
 {
@@ -191,14 +163,8 @@ TEST(MailScreen, RecipientsWithoutAnAddressSendTheUserToTheAccountAndNothingGoes
 TEST(MailScreen, AnAdvanceCommunicationGoesOutFromTheScreen)
 {
     TestContext t;
-    LocalSmtpServer::Options options;
-    options.mode = LocalSmtpServer::Mode::ImplicitTls;
-    options.user = kOwn;
-    options.password = kPassword;
-    LocalSmtpServer server(options);
-    ToTestServer mail(server.port());
-    t.ctx.attach(mail);
-    t.ctx.Installation.CaFile = server.caFile();
+    MailRig rig(t, MailRig::options(LocalSmtpServer::Mode::ImplicitTls));
+    const LocalSmtpServer& server = rig.server;
     SavePecAccount(t.ctx, account());
     writeRegister(t.ctx, "2025", "PRV", {movement(3, "05/03/2025", " ", [](store::MovementRecord& m) { m.NUMCTT = 12; })});
     handOverAdvance(t, 3, 12);

@@ -8,6 +8,7 @@
 #include "support/Fixtures.h"
 #include "support/LocalSmtpServer.h"
 #include "support/TestContext.h"
+#include "MailTestSupport.h"
 
 #include <QJsonArray>
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 
 using namespace customs;
+using namespace mail_test;
 using testing_support::day;
 using testing_support::LocalSmtpServer;
 using testing_support::movement;
@@ -27,54 +29,6 @@ using testing_support::writeRegister;
 namespace fs = std::filesystem;
 
 namespace {
-
-const QString kOwn = QStringLiteral("birrificio@pec.prova.test");
-const QString kPassword = QStringLiteral("Segreta!1");
-const QString kCustoms = QStringLiteral("dogana@pec.prova.test");
-
-// The transport the program uses, sent to the test server's port whatever port the settings name:
-// the security chosen for the settings' port is what goes over the wire. It also keeps the
-// server settings each send was given.
-class ToTestServer final : public platform::MailTransport {
-public:
-    explicit ToTestServer(quint16 port) : port_(port) {}
-    platform::MailResult send(const platform::MailServer& server, const platform::MailEnvelope& envelope) override
-    {
-        asked.push_back(server);
-        platform::MailServer redirected = server;
-        redirected.port = port_;
-        redirected.connectTimeoutMs = 5000;
-        redirected.totalTimeoutMs = 15000;
-        return real_.send(redirected, envelope);
-    }
-    std::vector<platform::MailServer> asked;
-
-private:
-    quint16 port_;
-    platform::CurlSmtpSender real_;
-};
-
-LocalSmtpServer::Options serverWith(LocalSmtpServer::Mode mode)
-{
-    LocalSmtpServer::Options options;
-    options.mode = mode;
-    options.user = kOwn;
-    options.password = kPassword;
-    return options;
-}
-
-PecAccount account(int port = 1, bool encrypted = true)
-{
-    PecAccount a;
-    a.server = QStringLiteral("localhost");
-    a.address = kOwn;
-    a.password = kPassword;
-    a.recipients = kCustoms;
-    a.port = port;
-    a.encrypted = encrypted;
-    a.authenticate = true;
-    return a;
-}
 
 void setCompany(TestContext& t, const char* exciseCode, const char* regime = "A")
 {
@@ -386,7 +340,7 @@ TEST(CertifiedMailSending, PortAndEncryptionChooseHowTheServerIsReached)
         SCOPED_TRACE(c.name);
         TestContext t;
         setCompany(t, "IT00PDB00012A");
-        LocalSmtpServer::Options options = serverWith(c.serverMode);
+        LocalSmtpServer::Options options = MailRig::options(c.serverMode);
         if (!c.encrypted) {
             // A server that offers a login in clear and does not insist on it.
             options.user.clear();
@@ -394,10 +348,9 @@ TEST(CertifiedMailSending, PortAndEncryptionChooseHowTheServerIsReached)
         } else if (c.serverMode == Mode::Plain) {
             options.authWithoutTls = true;
         }
-        LocalSmtpServer server(options);
-        ToTestServer transport(server.port());
-        t.ctx.attach(transport);
-        t.ctx.Installation.CaFile = server.caFile();
+        MailRig rig(t, options);
+        LocalSmtpServer& server = rig.server;
+        ToTestServer& transport = rig.transport;
         handOverAdvance(t, 3, 12, "05/03/2025");
         const LetterMail letter = PrepareLetterMail(t.ctx).value();
 
@@ -427,10 +380,8 @@ TEST(CertifiedMailSending, TheOfficeGetsSubjectBodyAndPdfAsSentToEveryRecipient)
 {
     TestContext t;
     setCompany(t, "IT00TVB00012A");
-    LocalSmtpServer server(serverWith(LocalSmtpServer::Mode::ImplicitTls));
-    ToTestServer transport(server.port());
-    t.ctx.attach(transport);
-    t.ctx.Installation.CaFile = server.caFile();
+    MailRig rig(t, MailRig::options(LocalSmtpServer::Mode::ImplicitTls));
+    const LocalSmtpServer& server = rig.server;
     const QByteArray pdf = handOverAdvance(t, 3, 12, "05/03/2025");
     const LetterMail letter = PrepareLetterMail(t.ctx).value();
     PecAccount settings = account();
@@ -466,13 +417,8 @@ TEST(CertifiedMailSending, TheCopyToTheOwnAddressFollowsOnlyASentMessage)
         SCOPED_TRACE(messageFails ? "message refused" : "message sent");
         TestContext t;
         setCompany(t, "IT00PDB00012A");
-        LocalSmtpServer::Options options = serverWith(LocalSmtpServer::Mode::ImplicitTls);
-        if (messageFails)
-            options.reject = {kCustoms};
-        LocalSmtpServer server(options);
-        ToTestServer transport(server.port());
-        t.ctx.attach(transport);
-        t.ctx.Installation.CaFile = server.caFile();
+        MailRig rig(t, MailRig::options(LocalSmtpServer::Mode::ImplicitTls, messageFails ? QStringList{kCustoms} : QStringList{}));
+        const LocalSmtpServer& server = rig.server;
         t.ctx.MovChosen.TBIRRA = "DICH.pdf";
         t.ctx.MovChosen.DATMOV = day("01/03/2025");
         t.ctx.MovChosen.DATPRE = day("31/03/2025");
@@ -490,7 +436,7 @@ TEST(CertifiedMailSending, TheCopyToTheOwnAddressFollowsOnlyASentMessage)
             ASSERT_EQ(t.prompt.messages().size(), 2);
             EXPECT_TRUE(t.prompt.messages()[0].startsWith(QStringLiteral("ERRORE: ")));
             EXPECT_EQ(t.prompt.messages()[1], QStringLiteral("Invio PEC non riuscito"));
-            EXPECT_EQ(transport.asked.size(), 1u);
+            EXPECT_EQ(rig.transport.asked.size(), 1u);
             continue;
         }
         ASSERT_EQ(messages.size(), 2u);
@@ -508,12 +454,7 @@ TEST(CertifiedMailSending, AFailedCopyIsReportedAfterTheSentMessage)
 {
     TestContext t;
     setCompany(t, "IT00PDB00012A");
-    LocalSmtpServer::Options options = serverWith(LocalSmtpServer::Mode::ImplicitTls);
-    options.reject = {kOwn};
-    LocalSmtpServer server(options);
-    ToTestServer transport(server.port());
-    t.ctx.attach(transport);
-    t.ctx.Installation.CaFile = server.caFile();
+    MailRig rig(t, MailRig::options(LocalSmtpServer::Mode::ImplicitTls, {kOwn}));
     t.ctx.MovChosen.TBIRRA = "2024_12_31";
     t.ctx.MovChosen.NUMDOC = "2024";
     t.ctx.ModeLetter = QStringLiteral("B");
@@ -526,7 +467,7 @@ TEST(CertifiedMailSending, AFailedCopyIsReportedAfterTheSentMessage)
     EXPECT_EQ(t.prompt.messages()[0], QStringLiteral("PEC INVIATA"));
     EXPECT_TRUE(t.prompt.messages()[1].startsWith(QStringLiteral("ERRORE: ")));
     EXPECT_EQ(t.prompt.messages()[2], QStringLiteral("Invio copia della PEC al proprio indirizzo non riuscito"));
-    EXPECT_EQ(server.messages().size(), 1u);
+    EXPECT_EQ(rig.server.messages().size(), 1u);
 }
 
 // Only a sent advance communication is stamped, each send with its own time; the other
@@ -535,12 +476,7 @@ TEST(CertifiedMailSending, AnAdvanceCommunicationIsStampedOnlyWhenSent)
 {
     TestContext t;
     setCompany(t, "IT00PDB00012A");
-    LocalSmtpServer::Options options = serverWith(LocalSmtpServer::Mode::ImplicitTls);
-    options.reject = {QStringLiteral("chiusa@pec.prova.test")};
-    LocalSmtpServer server(options);
-    ToTestServer transport(server.port());
-    t.ctx.attach(transport);
-    t.ctx.Installation.CaFile = server.caFile();
+    MailRig rig(t, MailRig::options(LocalSmtpServer::Mode::ImplicitTls, {QStringLiteral("chiusa@pec.prova.test")}));
     const auto advance = [](int number, int yearly, const char* date) {
         return movement(number, date, " ", [yearly](store::MovementRecord& m) { m.NUMCTT = yearly; });
     };

@@ -38,6 +38,8 @@ import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult
 
+from http_server import stop_when_stdin_closes  # beside this script
+
 
 class Recorder:
     def __init__(self, folder, reject):
@@ -103,14 +105,6 @@ def make_authenticator(recorder, user, password):
                         "tls": ssl_object is not None, "success": ok})
         return AuthResult(success=ok, auth_data=auth_data if ok else None)
     return authenticate
-
-
-def stop_when_stdin_closes():
-    try:
-        while sys.stdin.buffer.read(4096):
-            pass
-    finally:
-        os._exit(0)
 
 
 def main():
