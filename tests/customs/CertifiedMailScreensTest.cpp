@@ -36,17 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Records what would be sent; sends nothing.
-class RecordingMail final : public platform::MailTransport {
-public:
-    platform::MailResult send(const platform::MailServer& server, const platform::MailEnvelope& envelope) override
-    {
-        sent.push_back({server, envelope});
-        return {true, {}};
-    }
-    std::vector<std::pair<platform::MailServer, platform::MailEnvelope>> sent;
-};
-
 void handOverAdvance(TestContext& t, int number, int yearly)
 {
     store::InitUserRecord(t.ctx.CompanyData);
@@ -311,4 +300,18 @@ TEST(AccountScreen, TheSignaturePictureIsCheckedShownAndSavedWithTheSettings)
     click(s.screen.BIMMAGINE);
     click(s.screen.BCONF);
     EXPECT_EQ(QImage(QString::fromStdString(t.data("FIRMA.BMP").string()), "BMP").size(), QSize(400, 100));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The hand-over from the letter screens
+
+TEST(LetterHandOver, TheMailScreenOpensWithTheKindOfTheLetter)
+{
+    TestContext t;
+    QString kindSeen;
+    t.screens.actions[QStringLiteral("TFINVIA_PEC")] = [&t, &kindSeen] { kindSeen = t.ctx.ModeLetter; };
+    t.ctx.ModeLetter = QStringLiteral("I");
+    SendLetterByCertifiedMail(t.ctx, u'A');
+    EXPECT_EQ(t.screens.shown, QStringList{QStringLiteral("TFINVIA_PEC")});
+    EXPECT_EQ(kindSeen, QStringLiteral("A"));
 }

@@ -510,3 +510,33 @@ TEST(CertifiedMailSending, AnAdvanceCommunicationIsStampedOnlyWhenSent)
     }
     EXPECT_FALSE(fs::exists(t.registers("2025.PRV$")));
 }
+
+TEST(CertifiedMailSending, AMissingAttachmentOrUnreadablePasswordSendsNothing)
+{
+    struct Case {
+        const char* name;
+        bool attachmentThere;
+        bool passwordUnreadable;
+    };
+    const Case cases[] = {{"letter not written", false, false}, {"password of another installation", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext t;
+        setCompany(t, "IT00PDB00012A");
+        RecordingMail mail;
+        t.ctx.attach(mail);
+        handOverAdvance(t, 3, 12, "05/03/2025");
+        if (!c.attachmentThere)
+            fs::remove(t.ctx.ProgramFolder / "PREVENTIVE" / "2025" / "12.PDF");
+        PecAccount settings = account();
+        if (c.passwordUnreadable) {
+            settings.password.clear();
+            settings.passwordUnreadable = true;
+        }
+        EXPECT_FALSE(SendLetterMail(t.ctx, settings, PrepareLetterMail(t.ctx).value(), QStringLiteral("Oggetto"), QString()));
+        EXPECT_TRUE(mail.sent.empty());
+        ASSERT_EQ(t.prompt.messages().size(), 2);
+        EXPECT_TRUE(t.prompt.messages()[0].startsWith(QStringLiteral("ERRORE: ")));
+        EXPECT_EQ(t.prompt.messages()[1], QStringLiteral("Invio PEC non riuscito"));
+    }
+}

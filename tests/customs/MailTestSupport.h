@@ -13,6 +13,17 @@ inline const QString kOwn = QStringLiteral("birrificio@pec.prova.test");
 inline const QString kPassword = QStringLiteral("Segreta!1");
 inline const QString kCustoms = QStringLiteral("dogana@pec.prova.test");
 
+// Records what would be sent; sends nothing.
+class RecordingMail final : public platform::MailTransport {
+public:
+    platform::MailResult send(const platform::MailServer& server, const platform::MailEnvelope& envelope) override
+    {
+        sent.push_back({server, envelope});
+        return {true, {}};
+    }
+    std::vector<std::pair<platform::MailServer, platform::MailEnvelope>> sent;
+};
+
 // The transport the program uses, sent to the test server's port whatever port the settings name:
 // the security chosen for the settings' port is what goes over the wire. It also keeps the
 // server settings each send was given.
