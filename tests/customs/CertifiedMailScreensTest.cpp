@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -200,6 +201,17 @@ TEST(AccountScreen, ANewAccountStartsFromTheUsualChoices)
     s.screen.INTERI_1->setChecked(false);
     EXPECT_TRUE(s.screen.LSENZATLS->isVisible());
     EXPECT_FALSE(fs::exists(PecAccountFile(t.ctx)));
+}
+
+TEST(AccountScreen, TheServerNameIsTypedInLowerCase)
+{
+    TestContext t;
+    Shown<TFACCOUNT_PEC> s(t);
+    for (const QChar c : QStringLiteral("SMTPS.Pec.IT")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(s.screen.ST1250_0, &press);
+    }
+    EXPECT_EQ(s.screen.ST1250_0->text(), QStringLiteral("smtps.pec.it"));
 }
 
 TEST(AccountScreen, AFaultyFieldGetsTheFocusAndNothingIsSaved)
