@@ -9,7 +9,6 @@
 #include "store/FileIo.h"
 #include "store/IoError.h"
 #include "store/RecordFile.h"
-#include "store/SettingsFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,6 +46,7 @@ QByteArray versionBytes(double value)
     return bytes;
 }
 
+
 } // namespace
 
 double ReadLocalVersion(store::Context& ctx)
@@ -69,7 +69,7 @@ double FetchServerVersion(store::Context& ctx)
     request.connectTimeoutMs = 3000;
     request.totalTimeoutMs = 8000;
     request.maxBodyBytes = 4096;
-    request.caFile = store::InstallationFile(ctx, ctx.Installation.CaFile);
+    request.caFile = store::InstallationFile(ctx.DataFolder, ctx.Installation.CaFile);
     const platform::HttpResponse response = ctx.http().get(request);
     if (!response.ok)
         return 0;

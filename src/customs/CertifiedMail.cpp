@@ -14,7 +14,7 @@
 #include "store/LockFile.h"
 #include "store/Paths.h"
 #include "store/RecordFile.h"
-#include "store/SettingsFiles.h"
+#include "store/InstallationSettings.h"
 
 #include <QRandomGenerator>
 
@@ -175,7 +175,7 @@ platform::MailServer MailServerFor(const store::Context& ctx, const PecAccount& 
         server.user = account.address.trimmed();
         server.password = account.password;
     }
-    server.caFile = store::InstallationFile(ctx, ctx.Installation.CaFile);
+    server.caFile = store::InstallationFile(ctx.DataFolder, ctx.Installation.CaFile);
     return server;
 }
 

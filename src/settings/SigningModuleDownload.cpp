@@ -6,7 +6,6 @@
 #include "store/Context.h"
 #include "store/FileIo.h"
 #include "store/IoError.h"
-#include "store/SettingsFiles.h"
 
 #include <QDir>
 
@@ -42,7 +41,7 @@ platform::HttpRequest requestFor(const store::Context& ctx, const QString& url)
     request.url = url;
     request.connectTimeoutMs = 10000;
     request.totalTimeoutMs = 180000;
-    request.caFile = store::InstallationFile(ctx, ctx.Installation.CaFile);
+    request.caFile = store::InstallationFile(ctx.DataFolder, ctx.Installation.CaFile);
     return request;
 }
 
@@ -95,7 +94,7 @@ ModuleDownload DownloadSigningModule(store::Context& ctx)
                                      "il modulo di firma non viene scaricato"));
 
     // The key first: without it nothing downloaded could be trusted.
-    const QString keyFile = store::InstallationFile(ctx, ctx.Installation.MakerPublicKeyFile);
+    const QString keyFile = store::InstallationFile(ctx.DataFolder, ctx.Installation.MakerPublicKeyFile);
     if (keyFile.isEmpty())
         return failed(QStringLiteral("non è impostata la chiave pubblica del produttore per verificare il file"));
     QByteArray publicKey;

@@ -382,4 +382,11 @@ InstallationSettings ReadInstallationSettings(const std::filesystem::path& dataF
     return settings;
 }
 
+QString InstallationFile(const std::filesystem::path& dataFolder, const QString& name)
+{
+    if (name.isEmpty() || isAbsolutePath(name))
+        return name;
+    return PathText(dataFolder / PathFromText(name));
+}
+
 } // namespace store

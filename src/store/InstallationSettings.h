@@ -72,4 +72,8 @@ inline constexpr const char* kInstallationSettingsFile = "QUERNALDO.INI";
 // exists but cannot be read: IoError.
 InstallationSettings ReadInstallationSettings(const std::filesystem::path& dataFolder, platform::Prompt& prompt);
 
+// A file named by a setting (CaFile, MakerPublicKeyFile): a plain name lies in DATI_GEN, an absolute
+// path is taken as it is; empty stays empty.
+QString InstallationFile(const std::filesystem::path& dataFolder, const QString& name);
+
 } // namespace store

@@ -55,13 +55,6 @@ std::string_view bytesOf(const QByteArray& bytes)
 
 } // namespace
 
-QString InstallationFile(const store::Context& ctx, const QString& name)
-{
-    if (name.isEmpty() || QDir::isAbsolutePath(name))
-        return name;
-    return store::PathText(ctx.DataFolder / store::PathFromText(name));
-}
-
 std::filesystem::path WebAddressesFile(const store::Context& ctx)
 {
     return ctx.DataFolder / "WEB.CFG";

@@ -87,10 +87,6 @@ std::optional<QString> ReadReportPrinter(const store::Context& ctx);
 // Rewrites the file with one line (code page 1252, CR LF).
 void SaveReportPrinter(const store::Context& ctx, const QString& printer);
 
-// A file named by the installation settings: one named without a folder lies in DATI_GEN; an
-// empty name stays empty.
-QString InstallationFile(const store::Context& ctx, const QString& name);
-
 // The installed release date; nothing when the version file is missing, unreadable or holds no
 // date. Never creates the file, never throws.
 std::optional<double> ReadInstalledRelease(const store::Context& ctx);
