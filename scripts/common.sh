@@ -14,6 +14,8 @@ BUILD_PACKAGES+=(pkg-config libp11-dev)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales python3 openssl poppler-utils)
 # The signing tests: a SoftHSM2 token set up with its own tools and opensc's pkcs11-tool.
 TEST_PACKAGES+=(softhsm2 opensc libp11-kit-dev)
+# The certified-mail tests: a real SMTP server.
+TEST_PACKAGES+=(python3-aiosmtpd)
 
 # The one build tree run.sh and test.sh share: whichever runs second builds only what changed.
 BUILD_DIR="$ROOT/build/quernaldo"

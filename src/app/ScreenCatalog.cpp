@@ -36,6 +36,8 @@
 #include "customs/TFCREAFIRMAINVIACHILKAT.h"
 #include "customs/TFCREAFIRMAINVIAREGISTRO.h"
 #include "customs/TFTELEMATICO.h"
+#include "customs/TFACCOUNT_PEC.h"
+#include "customs/TFINVIA_PEC.h"
 
 namespace app {
 
@@ -89,6 +91,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFCREAFIRMAINVIACHILKAT"), make<customs::TFCREAFIRMAINVIACHILKAT>(ctx), true);
     screens.add(QStringLiteral("TFCREAFIRMAINVIAREGISTRO"), make<customs::TFCREAFIRMAINVIAREGISTRO>(ctx));
     screens.add(QStringLiteral("TFTELEMATICO"), make<customs::TFTELEMATICO>(ctx));
+    screens.add(QStringLiteral("TFACCOUNT_PEC"), make<customs::TFACCOUNT_PEC>(ctx));
+    screens.add(QStringLiteral("TFINVIA_PEC"), make<customs::TFINVIA_PEC>(ctx));
 }
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include "app/TFPRINCIPALE.h"
 #include "app/Translations.h"
 #include "platform/CurlHttpClient.h"
+#include "platform/CurlSmtpSender.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/Printers.h"
 #include "platform/QtPrompt.h"
@@ -54,11 +55,13 @@ int main(int argc, char** argv)
     application.prompt = &prompt;
     platform::SystemClock clock;
     platform::CurlHttpClient http;
+    platform::CurlSmtpSender mail;
     platform::DesktopLauncher launcher;
     platform::SystemPrinters printers;
     prints::DialogPreview preview;
     store::Context ctx(prompt, clock);
     ctx.attach(http);
+    ctx.attach(mail);
     ctx.attach(launcher);
     ctx.attach(printers);
     ctx.attach(preview);

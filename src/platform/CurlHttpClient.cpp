@@ -1,27 +1,12 @@
 #include "platform/CurlHttpClient.h"
 
-#include <curl/curl.h>
-
-#include <memory>
+#include "platform/CurlSupport.h"
 
 namespace platform {
 
 namespace {
 
-// libcurl wants its global set-up done once, before any handle, and not concurrently with
-// other libcurl calls; a function-local static gives exactly that.
-CURLcode globalInit()
-{
-    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
-    return result;
-}
-
-struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
+using namespace curl_support;
 
 struct Sink {
     QByteArray* body;
@@ -72,7 +57,7 @@ HttpResponse failure(const QString& error)
 
 CurlHttpClient::CurlHttpClient()
 {
-    globalInit();
+    GlobalInit();
 }
 
 HttpResponse CurlHttpClient::get(const HttpRequest& request)
@@ -92,23 +77,15 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request, const QByteArra
     const bool credentials = !request.userName.isEmpty() || !request.password.isEmpty();
     if (credentials && !isHttpsUrl(request.url))
         return failure(QStringLiteral("credentials are sent over https only: %1").arg(request.url));
-    if (const CURLcode rc = globalInit(); rc != CURLE_OK)
+    if (const CURLcode rc = GlobalInit(); rc != CURLE_OK)
         return failure(QString::fromUtf8(curl_easy_strerror(rc)));
 
-    std::unique_ptr<CURL, EasyDeleter> handle(curl_easy_init());
+    Easy handle(curl_easy_init());
     if (!handle)
         return failure(QStringLiteral("cannot start an HTTP transfer"));
     CURL* curl = handle.get();
 
-    std::unique_ptr<curl_slist, SlistDeleter> headers;
-    const auto addLine = [&headers](const QByteArray& line) {
-        curl_slist* extended = curl_slist_append(headers.get(), line.constData());
-        if (!extended)
-            return false;
-        (void)headers.release();
-        headers.reset(extended);
-        return true;
-    };
+    Slist headers;
     QList<QPair<QByteArray, QByteArray>> requestHeaders = request.headers;
     if (contentType)
         requestHeaders.prepend({QByteArrayLiteral("Content-Type"), *contentType});
@@ -116,17 +93,15 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request, const QByteArra
         if (name.isEmpty() || !isSafeHeaderPart(name) || !isSafeHeaderPart(value) || name.contains(':'))
             return failure(QStringLiteral("invalid request header: %1").arg(QString::fromLatin1(name)));
         // "Name:" would tell libcurl to drop the header; "Name;" is its way to send an empty one.
-        if (!addLine(value.isEmpty() ? name + ';' : name + ": " + value))
+        if (!Append(headers, value.isEmpty() ? name + ';' : name + ": " + value))
             return failure(QStringLiteral("out of memory for request headers"));
     }
     // libcurl would otherwise ask a larger body to wait for "100 Continue", which many servers
     // never send: the request would stall for a second first.
-    if (body && !addLine(QByteArrayLiteral("Expect:")))
+    if (body && !Append(headers, QByteArrayLiteral("Expect:")))
         return failure(QStringLiteral("out of memory for request headers"));
 
     const HttpRequest defaults;
-    const long connectMs = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : defaults.connectTimeoutMs;
-    const long totalMs = request.totalTimeoutMs > 0 ? request.totalTimeoutMs : defaults.totalTimeoutMs;
     const qint64 limit = request.maxBodyBytes > 0 ? request.maxBodyBytes : 0;
 
     HttpResponse response;
@@ -154,21 +129,9 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request, const QByteArra
         curl_easy_setopt(curl, CURLOPT_USERNAME, userName.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs);
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caFile.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
-        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-    } else {
-#ifdef Q_OS_WIN
-        // OpenSSL on Windows has no CA bundle of its own: use the system's certificate store.
-        curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-#endif
-    }
+    SetTimeouts(curl, request.connectTimeoutMs, request.totalTimeoutMs, defaults.connectTimeoutMs,
+                defaults.totalTimeoutMs);
+    RequireVerifiedTls(curl, caFile);
     if (headers)
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     // A declared length above the limit fails before the body is read; the write callback
@@ -189,10 +152,7 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request, const QByteArra
         if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED) {
             response.error = QStringLiteral("answer longer than %1 bytes").arg(limit);
         } else {
-            response.error = QString::fromUtf8(curl_easy_strerror(rc));
-            const QString detail = QString::fromUtf8(errorBuffer).trimmed();
-            if (!detail.isEmpty() && detail != response.error)
-                response.error += QStringLiteral(": ") + detail;
+            response.error = ErrorText(rc, errorBuffer);
         }
         return response;
     }

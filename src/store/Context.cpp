@@ -24,6 +24,13 @@ platform::Launcher& Context::launcher() const
     return *launcher_;
 }
 
+platform::MailTransport& Context::mail() const
+{
+    if (!mail_)
+        throw std::logic_error("no mail transport attached to the context");
+    return *mail_;
+}
+
 platform::Screens& Context::screens() const
 {
     if (!screens_)

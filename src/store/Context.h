@@ -14,6 +14,7 @@ namespace platform {
 class Clock;
 class HttpClient;
 class Launcher;
+class MailTransport;
 class Printers;
 class Prompt;
 class Screens;
@@ -51,11 +52,13 @@ public:
     // The network and the desktop; attached by the program (and by the tests that need them).
     void attach(platform::HttpClient& http) { http_ = &http; }
     void attach(platform::Launcher& launcher) { launcher_ = &launcher; }
+    void attach(platform::MailTransport& mail) { mail_ = &mail; }
     void attach(platform::Screens& screens) { screens_ = &screens; }
     void attach(platform::Printers& printers) { printers_ = &printers; }
     void attach(prints::ReportPreview& preview) { preview_ = &preview; }
     platform::HttpClient& http() const;
     platform::Launcher& launcher() const;
+    platform::MailTransport& mail() const;
     // The screens that one screen opens over itself (pick list, chooser, editors in pick mode).
     platform::Screens& screens() const;
     platform::Printers& printers() const;
@@ -139,6 +142,7 @@ private:
     platform::Clock* clock_;
     platform::HttpClient* http_ = nullptr;
     platform::Launcher* launcher_ = nullptr;
+    platform::MailTransport* mail_ = nullptr;
     platform::Screens* screens_ = nullptr;
     platform::Printers* printers_ = nullptr;
     prints::ReportPreview* preview_ = nullptr;

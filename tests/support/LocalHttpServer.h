@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/ServerProcess.h"
 #include "support/TempDir.h"
 
 #include <QProcess>
@@ -18,14 +19,6 @@ namespace testing_support {
 // With TLS it makes a fresh self-signed certificate with the `openssl` command; caFile() is the
 // PEM to trust for it. The server is killed when the object goes; construction throws
 // std::runtime_error when it cannot be started.
-// Starts a server script with /usr/bin/python3 and returns the port it prints alone on its first
-// line. The script's stderr goes to the test's output and its stdin stays open: the scripts stop
-// when it closes. Throws std::runtime_error naming `what` when the server does not come up.
-quint16 StartServerScript(QProcess& process, const QStringList& arguments, const QString& what);
-
-// Runs the `openssl` command with these arguments; throws std::runtime_error when it fails.
-void RunOpenssl(const QStringList& arguments, const QString& what);
-
 class LocalHttpServer {
 public:
     struct Options {
@@ -52,8 +45,6 @@ public:
     QString caFile() const { return caFile_; }
 
 private:
-    void makeCertificate(const QStringList& names, const QString& certFile, const QString& keyFile);
-
     TempDir keys_;   // certificate and key, apart from the served folder
     bool tls_ = false;
     QString caFile_;
