@@ -10,6 +10,8 @@ build_tree "$ROOT/build/run" -DBUILD_TESTING=OFF
 PROGRAM_FOLDER=${QUERNALDO_FOLDER:-$ROOT/data}
 mkdir -p "$PROGRAM_FOLDER"
 install -m 755 "$ROOT/build/run/bin/QUERNALDO" "$PROGRAM_FOLDER/QUERNALDO"
+# The main program starts the updater from its own folder.
+install -m 755 "$ROOT/build/run/bin/AGGIORNAMENTO" "$PROGRAM_FOLDER/AGGIORNAMENTO"
 # Integrated signing is offered when its module lies next to the program.
 install -m 755 "$ROOT/build/run/bin/libquernaldo_firma.so" "$PROGRAM_FOLDER/libquernaldo_firma.so"
 cd "$PROGRAM_FOLDER"
