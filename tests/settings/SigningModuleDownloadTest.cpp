@@ -163,27 +163,7 @@ TEST(SigningModuleDownload, AnythingLessLeavesTheInstalledModuleAndSaysWhy)
 
 TEST(SigningModuleDownload, OnlyRsaOfAtLeast2048BitsOrEd25519KeysAreTaken)
 {
-    const QByteArray data("contenuto firmato");
-    struct Case {
-        SigningKey::Kind kind;
-        bool taken;
-    };
-    const Case cases[] = {
-        {SigningKey::Kind::Ed25519, true},
-        {SigningKey::Kind::Rsa2048, true},
-        {SigningKey::Kind::Rsa1024, false},
-        {SigningKey::Kind::EcP256, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.kind));
-        const SigningKey key(c.kind);
-        const QByteArray signature = key.sign(data);
-        EXPECT_EQ(settings::CheckSignature(data, signature, key.publicKeyPem()).has_value(), !c.taken);
-        // A flipped byte of the content never verifies.
-        QByteArray changed = data;
-        changed[0] = 'C';
-        EXPECT_TRUE(settings::CheckSignature(changed, signature, key.publicKeyPem()).has_value());
-    }
+    testing_support::ExpectOnlyStrongKeysTaken(settings::CheckSignature);
 }
 
 TEST(SigningModuleDownload, TheErrorTextLosesEveryCharacterUpToCode13)

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 namespace testing_support {
 
 namespace {
@@ -63,6 +65,32 @@ QByteArray SigningKey::sign(const QByteArray& data) const
                     QStringLiteral("-out"), pathText(out), pathText(in)},
                    QStringLiteral("signature"));
     return fileBytes(out);
+}
+
+void ExpectOnlyStrongKeysTaken(const SignatureCheck& check)
+{
+    const QByteArray data("contenuto firmato");
+    struct Case {
+        SigningKey::Kind kind;
+        bool taken;
+    };
+    const Case cases[] = {
+        {SigningKey::Kind::Ed25519, true},
+        {SigningKey::Kind::Rsa2048, true},
+        {SigningKey::Kind::Rsa1024, false},
+        {SigningKey::Kind::EcP256, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const SigningKey key(c.kind);
+        const QByteArray signature = key.sign(data);
+        EXPECT_EQ(check(data, signature, key.publicKeyPem()).has_value(), !c.taken);
+        // A flipped byte of the content never verifies.
+        QByteArray changed = data;
+        changed[0] = 'C';
+        EXPECT_TRUE(check(changed, signature, key.publicKeyPem()).has_value());
+    }
+    EXPECT_TRUE(check(data, QByteArray(), "non una chiave").has_value());
 }
 
 } // namespace testing_support

@@ -3,8 +3,11 @@
 #include "support/TempDir.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 namespace testing_support {
 
@@ -27,5 +30,14 @@ private:
     Kind kind_;
     TempDir dir_;
 };
+
+// A signature check of the program: nothing when `signature` over `data` verifies with the PEM public
+// key, otherwise the reason.
+using SignatureCheck =
+    std::function<std::optional<QString>(const QByteArray& data, const QByteArray& signature, const QByteArray& publicKeyPem)>;
+
+// Expects `check` to take signatures by Ed25519 and RSA keys of 2048 bits or more only, and never a
+// signature over other data.
+void ExpectOnlyStrongKeysTaken(const SignatureCheck& check);
 
 } // namespace testing_support

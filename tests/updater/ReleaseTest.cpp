@@ -7,7 +7,6 @@
 
 namespace {
 
-using testing_support::SigningKey;
 using updater::ParsedRelease;
 using updater::ParseRelease;
 
@@ -111,27 +110,7 @@ TEST(Release, TheVersionFileIsOneLittleEndianReal)
 
 TEST(Release, OnlyRsaOfAtLeast2048BitsOrEd25519SignaturesAreTaken)
 {
-    const QByteArray data("RILASCIO QUERNALDO\n");
-    struct Case {
-        SigningKey::Kind kind;
-        bool taken;
-    };
-    const Case cases[] = {
-        {SigningKey::Kind::Ed25519, true},
-        {SigningKey::Kind::Rsa2048, true},
-        {SigningKey::Kind::Rsa1024, false},
-        {SigningKey::Kind::EcP256, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.kind));
-        const SigningKey key(c.kind);
-        const QByteArray signature = key.sign(data);
-        EXPECT_EQ(updater::CheckSignature(data, signature, key.publicKeyPem()).has_value(), !c.taken);
-        QByteArray flipped = data;
-        flipped[0] = 'r';
-        EXPECT_TRUE(updater::CheckSignature(flipped, signature, key.publicKeyPem()));
-    }
-    EXPECT_TRUE(updater::CheckSignature(data, QByteArray(), "non una chiave"));
+    testing_support::ExpectOnlyStrongKeysTaken(updater::CheckSignature);
 }
 
 } // namespace
