@@ -5,11 +5,13 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-build_tree QUERNALDO signing_module
+build_tree QUERNALDO AGGIORNAMENTO signing_module
 
 PROGRAM_FOLDER=${QUERNALDO_FOLDER:-$ROOT/data}
 mkdir -p "$PROGRAM_FOLDER"
 install -m 755 "$BUILD_DIR/bin/QUERNALDO" "$PROGRAM_FOLDER/QUERNALDO"
+# The main program starts the updater from its own folder.
+install -m 755 "$BUILD_DIR/bin/AGGIORNAMENTO" "$PROGRAM_FOLDER/AGGIORNAMENTO"
 # Integrated signing is offered when its module lies next to the program.
 install -m 755 "$BUILD_DIR/bin/libquernaldo_firma.so" "$PROGRAM_FOLDER/libquernaldo_firma.so"
 cd "$PROGRAM_FOLDER"

@@ -22,6 +22,8 @@ ALLOWED = {
     "movements": {"kit", "store", "platform"},
     "customs": {"movements", "prints", "kit", "store", "platform", "signing_module"},
     "app": {"customs", "movements", "settings", "tables", "prints", "kit", "store", "platform"},
+    # The updater is a program of its own that links nothing of the main program.
+    "updater": set(),
 }
 # Test folders mirror src/ and may also use the shared test support.
 TEST_EXTRA = {"support"}

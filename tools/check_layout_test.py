@@ -31,11 +31,14 @@ def main() -> int:
         "src/movements/B.cpp": '#include "app/Activation.h"\n',
         "src/store/C.h": '  #  include "kit/EntryKit.h"\n',
         "tests/kit/T.cpp": '#include "tables/TFCODICI.h"\n',
+        "src/updater/U.cpp": '#include "updater/Update.h"\n#include "platform/HttpClient.h"\n',
     })
     faults = check_layout.check(planted)
     assert any("src/movements/B.cpp:1" in f and "app/" in f for f in faults), faults
     assert any("src/store/C.h:1" in f and "kit/" in f for f in faults), faults
     assert any("tests/kit/T.cpp:1" in f and "tables/" in f for f in faults), faults
+    # The updater links nothing of the main program, not even its lowest floor.
+    assert [f for f in faults if "src/updater" in f] == ["src/updater/U.cpp:2: updater may not include platform/"], faults
 
     unknown = tree({"src/reports/R.cpp": '#include "store/A.h"\n'})
     assert any("src/reports" in f for f in check_layout.check(unknown))

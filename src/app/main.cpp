@@ -1,6 +1,7 @@
 #include "app/Activation.h"
 #include "store/StandardStructures.h"
 #include "app/Folders.h"
+#include "app/ProgramInUse.h"
 #include "app/ScreenCatalog.h"
 #include "kit/Screens.h"
 #include "app/TFPRINCIPALE.h"
@@ -47,6 +48,8 @@ public:
 int main(int argc, char** argv)
 {
     QuernaldoApplication application(argc, argv);
+    // For the updater: the program file is not replaced while this runs.
+    const app::ProgramInUse inUse(QCoreApplication::applicationFilePath());
     QApplication::setApplicationName(QStringLiteral("QUERNALDO"));
     // No display name: the window system would add it to every screen's caption.
     app::InstallQtItalian(application);

@@ -4,10 +4,10 @@
 #include "store/FileIo.h"
 #include "store/RecordFile.h"
 #include "support/LocalHttpServer.h"
+#include "support/SigningKey.h"
 #include "support/TestContext.h"
 
 #include <QPushButton>
-#include <QProcess>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 using namespace store;
 using testing_support::LocalHttpServer;
 using testing_support::readBytes;
+using testing_support::SigningKey;
 using testing_support::TempDir;
 using testing_support::TestContext;
 using testing_support::writeBytes;
@@ -28,75 +29,6 @@ namespace {
 const QString kUpdated = QStringLiteral("La DLL è stata aggiornata");
 const std::string kOldModule = "modulo installato in precedenza";
 const QByteArray kNewModule = QByteArray("\x7f" "ELF nuovo modulo di firma\r\n\0\x01\xff", 31);
-
-QString pathText(const fs::path& path)
-{
-    return QString::fromStdString(path.string());
-}
-
-void openssl(const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("openssl"), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error("openssl " + arguments.join(u' ').toStdString() + ": "
-                                 + process.readAll().toStdString());
-}
-
-// A key pair made with the openssl command, able to sign as the maker signs its files.
-class SigningKey {
-public:
-    enum class Kind { Ed25519, Rsa2048, Rsa1024, EcP256 };
-
-    explicit SigningKey(Kind kind) : kind_(kind)
-    {
-        QStringList generate{QStringLiteral("genpkey"), QStringLiteral("-out"), pathText(privateKey())};
-        switch (kind) {
-        case Kind::Ed25519:
-            generate << QStringLiteral("-algorithm") << QStringLiteral("ed25519");
-            break;
-        case Kind::Rsa2048:
-        case Kind::Rsa1024:
-            generate << QStringLiteral("-algorithm") << QStringLiteral("RSA") << QStringLiteral("-pkeyopt")
-                     << (kind == Kind::Rsa2048 ? QStringLiteral("rsa_keygen_bits:2048")
-                                               : QStringLiteral("rsa_keygen_bits:1024"));
-            break;
-        case Kind::EcP256:
-            generate << QStringLiteral("-algorithm") << QStringLiteral("EC") << QStringLiteral("-pkeyopt")
-                     << QStringLiteral("ec_paramgen_curve:P-256");
-            break;
-        }
-        openssl(generate);
-        openssl({QStringLiteral("pkey"), QStringLiteral("-in"), pathText(privateKey()), QStringLiteral("-pubout"),
-                 QStringLiteral("-out"), pathText(publicKey())});
-    }
-
-    fs::path publicKey() const { return dir_ / "pubblica.pem"; }
-    QByteArray publicKeyPem() const { return ReadFileBytes(publicKey()); }
-
-    // The detached signature of `data`: SHA-256 for RSA and EC, the message itself for Ed25519.
-    QByteArray sign(const QByteArray& data) const
-    {
-        const fs::path in = dir_ / "dati";
-        const fs::path out = dir_ / "firma";
-        WriteFileAtomically(in, data);
-        if (kind_ == Kind::Ed25519)
-            openssl({QStringLiteral("pkeyutl"), QStringLiteral("-sign"), QStringLiteral("-rawin"),
-                     QStringLiteral("-inkey"), pathText(privateKey()), QStringLiteral("-in"), pathText(in),
-                     QStringLiteral("-out"), pathText(out)});
-        else
-            openssl({QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-sign"), pathText(privateKey()),
-                     QStringLiteral("-out"), pathText(out), pathText(in)});
-        return ReadFileBytes(out);
-    }
-
-private:
-    fs::path privateKey() const { return dir_ / "privata.pem"; }
-
-    Kind kind_;
-    TempDir dir_;
-};
 
 std::string moduleName()
 {
@@ -231,27 +163,7 @@ TEST(SigningModuleDownload, AnythingLessLeavesTheInstalledModuleAndSaysWhy)
 
 TEST(SigningModuleDownload, OnlyRsaOfAtLeast2048BitsOrEd25519KeysAreTaken)
 {
-    const QByteArray data("contenuto firmato");
-    struct Case {
-        SigningKey::Kind kind;
-        bool taken;
-    };
-    const Case cases[] = {
-        {SigningKey::Kind::Ed25519, true},
-        {SigningKey::Kind::Rsa2048, true},
-        {SigningKey::Kind::Rsa1024, false},
-        {SigningKey::Kind::EcP256, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.kind));
-        const SigningKey key(c.kind);
-        const QByteArray signature = key.sign(data);
-        EXPECT_EQ(settings::CheckSignature(data, signature, key.publicKeyPem()).has_value(), !c.taken);
-        // A flipped byte of the content never verifies.
-        QByteArray changed = data;
-        changed[0] = 'C';
-        EXPECT_TRUE(settings::CheckSignature(changed, signature, key.publicKeyPem()).has_value());
-    }
+    testing_support::ExpectOnlyStrongKeysTaken(settings::CheckSignature);
 }
 
 TEST(SigningModuleDownload, TheErrorTextLosesEveryCharacterUpToCode13)

@@ -24,6 +24,8 @@ LocalHttpServer::LocalHttpServer(const std::filesystem::path& servedDir, Options
         arguments << QStringLiteral("--delay") << QString::number(options.delaySeconds);
     if (options.forcedStatus != 0)
         arguments << QStringLiteral("--status") << QString::number(options.forcedStatus);
+    if (!options.truncatedPath.isEmpty())
+        arguments << QStringLiteral("--truncate") << options.truncatedPath;
     if (tls_) {
         const QString cert = fromPath(keys_ / "cert.pem");
         const QString key = fromPath(keys_ / "key.pem");

@@ -25,6 +25,7 @@ public:
         bool tls = false;
         double delaySeconds = 0;   // waited before every answer
         int forcedStatus = 0;      // when set, every request gets this status
+        QString truncatedPath;     // when set, this file's answer stops halfway through
         // Names the certificate is valid for, as subjectAltName entries.
         QStringList certificateNames = {QStringLiteral("DNS:localhost"), QStringLiteral("IP:127.0.0.1")};
     };

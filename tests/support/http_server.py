@@ -9,6 +9,8 @@ Paths:
   /echo-header/<name>     200 with the value of request header <name> as the body, 404 without it
   /redirect-to/<path>     302 with Location: /<path>
   /stream/<n>             200 with n bytes ('x') and no Content-Length, ended by closing
+With --truncate PATH, GET PATH announces the file's whole length but sends only its first half
+and closes: a download cut off on the way.
 POST answers the same paths as GET (the request body read and dropped), and also:
   /echo-body              200 with the request body as its body and the request's Content-Type
 """
@@ -22,7 +24,7 @@ import time
 from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
 
 
-def make_handler(directory, delay, forced_status):
+def make_handler(directory, delay, forced_status, truncated=None):
     class Handler(SimpleHTTPRequestHandler):
         def __init__(self, *args, **kwargs):
             super().__init__(*args, directory=directory, **kwargs)
@@ -46,6 +48,17 @@ def make_handler(directory, delay, forced_status):
                 self.answer(forced_status, f"status {forced_status}\n".encode())
                 return
             path = self.path.split("?", 1)[0]
+            if truncated is not None and path == truncated:
+                with open(os.path.join(directory, path.lstrip("/")), "rb") as served:
+                    body = served.read()
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body[: len(body) // 2])
+                self.wfile.flush()
+                self.close_connection = True
+                return
             if path.startswith("/echo-header/"):
                 value = self.headers.get(path[len("/echo-header/"):])
                 if value is None:
@@ -113,9 +126,10 @@ def main():
     parser.add_argument("--delay", type=float, default=0.0)
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--status", type=int, default=0)
+    parser.add_argument("--truncate")
     args = parser.parse_args()
 
-    server = Server(("127.0.0.1", 0), make_handler(os.path.abspath(args.dir), args.delay, args.status))
+    server = Server(("127.0.0.1", 0), make_handler(os.path.abspath(args.dir), args.delay, args.status, args.truncate))
     if args.tls:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.tls[0], args.tls[1])
