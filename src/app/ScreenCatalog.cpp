@@ -20,6 +20,8 @@
 #include "movements/TFCONDIZIONAMENTO.h"
 #include "movements/TFLAVAGGIO.h"
 #include "movements/TFPRODUZIONE.h"
+#include "movements/TFSCARTO.h"
+#include "movements/TFTRAVASI.h"
 #include "prints/TFSTAREGCARSCA.h"
 #include "customs/TFCANCELLA_FILE_FIRMA.h"
 #include "customs/TFCANCFLUSSO.h"
@@ -61,6 +63,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFLAVAGGIO"), make<movements::TFLAVAGGIO>(ctx));
     screens.add(QStringLiteral("TFSTAREGCARSCA"), make<prints::TFSTAREGCARSCA>(ctx));
     screens.add(QStringLiteral("TFCONDIZIONAMENTO"), make<movements::TFCONDIZIONAMENTO>(ctx));
+    screens.add(QStringLiteral("TFSCARTO"), make<movements::TFSCARTO>(ctx));
+    screens.add(QStringLiteral("TFTRAVASI"), make<movements::TFTRAVASI>(ctx));
     screens.add(QStringLiteral("TFCANCFLUSSO"), make<customs::TFCANCFLUSSO>(ctx));
     screens.add(QStringLiteral("TFSEGNA_INVIATO"), make<customs::TFSEGNA_INVIATO>(ctx));
     screens.add(QStringLiteral("TFCANCELLA_FILE_FIRMA"), make<customs::TFCANCELLA_FILE_FIRMA>(ctx));
