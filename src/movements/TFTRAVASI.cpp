@@ -285,7 +285,7 @@ void TFTRAVASI::fillFromChosen()
         ZELITRI->setText(ShownFigure(waste.ELITRI));
         ZLITRII->setText(ShownFigure(waste.LITRII));
         ZGRAREA->setText(ShownFigure(waste.GRAREA));
-        ZANNOTA->setText(ctx_.MovEdit3.ANNOTA.toQString());
+        ZANNOTA->setText(waste.ANNOTA.toQString());
     } else {
         for (QLineEdit* f : {ZELITRI, ZLITRII, ZGRAREA, ZANNOTA})
             f->clear();

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QString>
+#include <QWidget>
+
+namespace testing_support {
+
+// Keys typed one by one into whatever has the focus, with the text a keyboard gives them;
+// "\b" is Backspace. False when nothing has the focus.
+inline bool TypeKeys(const QString& keys)
+{
+    for (const QChar c : keys) {
+        QWidget* target = QApplication::focusWidget();
+        if (!target)
+            return false;
+        const int key = c == u'\b' ? int(Qt::Key_Backspace) : int(c.toUpper().unicode());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, c == u'\b' ? QString() : QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, c == u'\b' ? QString() : QString(c));
+        QApplication::sendEvent(target, &release);
+    }
+    return true;
+}
+
+} // namespace testing_support
