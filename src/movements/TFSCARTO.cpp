@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace movements {
@@ -33,30 +32,12 @@ const QString kCaption = QStringLiteral("SCARTO FINALE");
 const QString kOperation = QStringLiteral("Scarto finale");
 const QString kHlgOver = QStringLiteral("ATTENZIONE AGLI ETTOGRADI MOVIMENTATI");
 
-QString maxText(double value)
-{
-    return QStringLiteral("max ") + ShownFigure(value);
-}
-
 } // namespace
 
-TFSCARTO::TFSCARTO(store::Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
+TFSCARTO::TFSCARTO(store::Context& ctx, QWidget* parent)
+    : LotEntryScreen(ctx, LotBuildKind::FinalWasteWort, "FSCARTO", "Hlg di mosto prodotti", "Hlg già condizionati",
+                     parent)
 {
-    setObjectName(QStringLiteral("FSCARTO"));
-    untouched_ = new kit::UntouchedFlag(this);
-
-    LOPERAZIONE = EntryLabel(this, "", "LOPERAZIONE");
-    DATMOV = EntryField(this, "DATMOV");
-    kit::MakeDateField(DATMOV);
-    NUMDOC = EntryField(this, "NUMDOC", 30);
-    LMOSTO = EntryField(this, "LMOSTO", 20);
-    kit::ForceCapitals(LMOSTO);
-    BLMOSTO = kit::MakeButton(this, "BLMOSTO", "Elenco");
-    TBIRRA = EntryField(this, "TBIRRA", 100, true);
-    LCARICO = EntryLabel(this, "Hlg di mosto prodotti", "LCARICO");
-    MECUBI = EntryField(this, "MECUBI", 0, true);
-    LSCARICO = EntryLabel(this, "Hlg già condizionati", "LSCARICO");
-    KILOGR = EntryField(this, "KILOGR", 0, true);
     ELITRI = EntryField(this, "ELITRI");
     kit::AcceptDecimal(ELITRI);
     LMAXELITRI = EntryLabel(this, "", "LMAXELITRI");
@@ -73,25 +54,9 @@ TFSCARTO::TFSCARTO(store::Context& ctx, QWidget* parent) : QDialog(parent), ctx_
     exciseRow->addWidget(KIWATT);
     ANNOTA = EntryField(this, "ANNOTA", 250);
     kit::ForceCapitals(ANNOTA);
-    BCONF = kit::MakeButton(this, "BCONF", "&CONFERMA");
-    BABBANDONA = kit::MakeButton(this, "BABBANDONA", "&Abbandona");
 
-    auto* form = new QGridLayout;
-    int row = 0;
-    form->addWidget(LOPERAZIONE, row++, 0, 1, 4);
-    form->addWidget(EntryLabel(this, "Data"), row, 0);
-    form->addWidget(DATMOV, row++, 1);
-    form->addWidget(EntryLabel(this, "Numero identificativo dell'operazione"), row, 0);
-    form->addWidget(NUMDOC, row++, 1);
-    form->addWidget(EntryLabel(this, "Lotto "), row, 0);
-    form->addWidget(LMOSTO, row, 1);
-    form->addWidget(BLMOSTO, row++, 2);
-    form->addWidget(EntryLabel(this, "Tipo di birra"), row, 0);
-    form->addWidget(TBIRRA, row++, 1, 1, 3);
-    form->addWidget(LCARICO, row, 0);
-    form->addWidget(MECUBI, row, 1);
-    form->addWidget(LSCARICO, row, 2);
-    form->addWidget(KILOGR, row++, 3);
+    QGridLayout* form = headLayout();
+    int row = form->rowCount();
     form->addWidget(EntryLabel(this, "Litri di scarto finale"), row, 0);
     form->addWidget(ELITRI, row, 1);
     form->addWidget(LMAXELITRI, row++, 2);
@@ -101,22 +66,14 @@ TFSCARTO::TFSCARTO(store::Context& ctx, QWidget* parent) : QDialog(parent), ctx_
     form->addWidget(NUMCTT, row++, 0, 1, 4);
     form->addWidget(EntryLabel(this, "Note"), row, 0);
     form->addWidget(ANNOTA, row++, 1, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BCONF);
-    buttons->addSpacing(24);
-    buttons->addWidget(BABBANDONA);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonsLayout());
 
-    for (QWidget* w : {static_cast<QWidget*>(DATMOV), static_cast<QWidget*>(NUMDOC), static_cast<QWidget*>(LMOSTO),
-                       static_cast<QWidget*>(ANNOTA), static_cast<QWidget*>(ELITRI)})
-        untouched_->watch(w);
+    for (QLineEdit* typed : {ANNOTA, ELITRI})
+        untouched_->watch(typed);
 
-    exits_ = new kit::FieldExits(this);
     exits_->on(DATMOV, [this](QWidget*) { DATMOVExit(); });
-    exits_->on(NUMDOC, [this](QWidget*) { NUMDOCExit(); });
     exits_->on(LMOSTO, [this](QWidget* next) {
         if (next != BLMOSTO)
             LMOSTOExit();
@@ -131,17 +88,9 @@ TFSCARTO::TFSCARTO(store::Context& ctx, QWidget* parent) : QDialog(parent), ctx_
     connect(NUMCTTNonDovuta, &QRadioButton::clicked, this, &TFSCARTO::NUMCTTClick);
     connect(NUMCTTDaPagare, &QRadioButton::clicked, this, &TFSCARTO::NUMCTTClick);
     connect(BCONF, &QPushButton::clicked, this, &TFSCARTO::BCONFClick);
-    connect(BABBANDONA, &QPushButton::clicked, this, &TFSCARTO::BABBANDONAClick);
 }
 
 TFSCARTO::~TFSCARTO() = default;
-
-void TFSCARTO::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
 
 bool TFSCARTO::event(QEvent* event)
 {
@@ -223,12 +172,8 @@ void TFSCARTO::fillFromChosen()
 
 bool TFSCARTO::checkDate()
 {
-    const std::optional<double> day = store::ParseItalianDate(kit::DateFieldText(DATMOV));
-    const std::optional<double> first = store::EncodeDate(2019, 7, 1);
-    if (!day || !first || *day < *first)
+    if (!readEntryDate())
         return false;
-    date_ = *day;
-    ctx_.MovEdit.DATMOV = date_;
     if (const std::optional<double> rate = TableRateInForce(ctx_, date_)) {
         rate_ = *rate;
         NUMCTT->setTitle(QStringLiteral("Accisa (") + ShownFigure(rate_) + QStringLiteral(")"));
@@ -251,7 +196,7 @@ void TFSCARTO::dateStep()
 
 bool TFSCARTO::DATMOVExit()
 {
-    if (untouched_->isSet() || closing_)
+    if (checksSuspended())
         return true;
     if (!checkDate()) {
         DATMOV->setFocus();
@@ -272,35 +217,20 @@ void TFSCARTO::NUMDOCEnter()
         DATMOVExit();
 }
 
-bool TFSCARTO::NUMDOCExit()
-{
-    if (untouched_->isSet() || closing_)
-        return true;
-    if (NUMDOC->text().trimmed().isEmpty()) {
-        NUMDOC->setFocus();
-        return false;
-    }
-    return true;
-}
-
 void TFSCARTO::showLotRow()
 {
     const store::MovementRecord& r = ctx_.MovLot;
-    LMOSTO->setText(r.LMOSTO.toQString().trimmed());
-    TBIRRA->setText(r.TBIRRA.toQString().trimmed());
-    MECUBI->setText(ShownFigure(r.MECUBI));
-    KILOGR->setText(ShownFigure(r.KILOGR));
-    hlgLeft_ = HectolitreDegreesLeft(r);
+    hlgLeft_ = showLotHead(r);
     LITRII->setText(ShownFigure(hlgLeft_));
-    LMAXHLG->setText(maxText(hlgLeft_));
+    LMAXHLG->setText(MaxText(hlgLeft_));
     const double litresLeft = LitresLeft(r);
     ELITRI->setText(ShownFigure(litresLeft));
-    LMAXELITRI->setText(maxText(litresLeft));
+    LMAXELITRI->setText(MaxText(litresLeft));
 }
 
 void TFSCARTO::LMOSTOExit()
 {
-    if (untouched_->isSet() || closing_)
+    if (checksSuspended())
         return;
     ctx_.MovEdit.LMOSTO.setQString(LMOSTO->text().trimmed());
     try {
@@ -364,7 +294,7 @@ bool TFSCARTO::compute(bool forSave)
 
 bool TFSCARTO::ELITRIExit()
 {
-    if (untouched_->isSet() || closing_)
+    if (checksSuspended())
         return true;
     compute(false);
     if (hlgLeft_ + 0.00001 < ctx_.MovEdit.LITRII)
@@ -456,12 +386,6 @@ void TFSCARTO::clearEntry()
         f->clear();
     hlgLeft_ = 0;
     NUMCTT->setTitle(QStringLiteral("Accisa"));
-}
-
-void TFSCARTO::BABBANDONAClick()
-{
-    closing_ = true;
-    reject();
 }
 
 } // namespace movements

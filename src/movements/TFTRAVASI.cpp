@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace movements {
@@ -27,11 +26,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Lavorazioni in deposito - scarico, carico in accisa sospesa");
 const QString kNoOpeningStock = QStringLiteral("Non è stata calcolata la giacenza iniziale");
-
-QString maxText(double value)
-{
-    return QStringLiteral("max ") + ShownFigure(value);
-}
 
 // The radio button that takes the focus for a container type: the one chosen, else the first.
 QAbstractButton* typeFocus(QButtonGroup* group)
@@ -42,24 +36,9 @@ QAbstractButton* typeFocus(QButtonGroup* group)
 
 } // namespace
 
-TFTRAVASI::TFTRAVASI(store::Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
+TFTRAVASI::TFTRAVASI(store::Context& ctx, QWidget* parent)
+    : LotEntryScreen(ctx, LotBuildKind::TransferStock, "FTRAVASI", "Hlg condizionati", "Hlg già scaricati", parent)
 {
-    setObjectName(QStringLiteral("FTRAVASI"));
-    untouched_ = new kit::UntouchedFlag(this);
-
-    LOPERAZIONE = EntryLabel(this, "", "LOPERAZIONE");
-    DATMOV = EntryField(this, "DATMOV");
-    kit::MakeDateField(DATMOV);
-    NUMDOC = EntryField(this, "NUMDOC", 30);
-    LMOSTO = EntryField(this, "LMOSTO", 20);
-    kit::ForceCapitals(LMOSTO);
-    BLMOSTO = kit::MakeButton(this, "BLMOSTO", "Elenco");
-    TBIRRA = EntryField(this, "TBIRRA", 100, true);
-    LCARICO = EntryLabel(this, "Hlg condizionati", "LCARICO");
-    MECUBI = EntryField(this, "MECUBI", 0, true);
-    LSCARICO = EntryLabel(this, "Hlg già scaricati", "LSCARICO");
-    KILOGR = EntryField(this, "KILOGR", 0, true);
-
     auto* unload = new QGroupBox(QStringLiteral("Da scaricare"), this);
     SGRAREA = EntryField(unload, "SGRAREA");
     SINIZIO = ContainerTypeBox(unload, "SINIZIO", "Tipo contenitore", SINIZIOGroup);
@@ -91,8 +70,6 @@ TFTRAVASI::TFTRAVASI(store::Context& ctx, QWidget* parent) : QDialog(parent), ct
         kit::AcceptDecimal(decimal);
     for (QLineEdit* digits : {SFINALE, CFINALE})
         kit::AcceptDigits(digits);
-    BCONF = kit::MakeButton(this, "BCONF", "&CONFERMA");
-    BABBANDONA = kit::MakeButton(this, "BABBANDONA", "&Abbandona");
 
     const auto sideLayout = [](QGroupBox* box, QLineEdit* plato, QGroupBox* types, QLineEdit* containers,
                                QLabel* maxContainers, QLineEdit* volume, QLineEdit* litres, QLineEdit* hlg,
@@ -129,43 +106,20 @@ TFTRAVASI::TFTRAVASI(store::Context& ctx, QWidget* parent) : QDialog(parent), ct
     wasteGrid->addWidget(EntryLabel(waste, "Note"), 1, 0);
     wasteGrid->addWidget(ZANNOTA, 1, 1, 1, 5);
 
-    auto* head = new QGridLayout;
-    int row = 0;
-    head->addWidget(LOPERAZIONE, row++, 0, 1, 4);
-    head->addWidget(EntryLabel(this, "Data"), row, 0);
-    head->addWidget(DATMOV, row++, 1);
-    head->addWidget(EntryLabel(this, "Numero identificativo dell'operazione"), row, 0);
-    head->addWidget(NUMDOC, row++, 1);
-    head->addWidget(EntryLabel(this, "Lotto "), row, 0);
-    head->addWidget(LMOSTO, row, 1);
-    head->addWidget(BLMOSTO, row++, 2);
-    head->addWidget(EntryLabel(this, "Tipo di birra"), row, 0);
-    head->addWidget(TBIRRA, row++, 1, 1, 3);
-    head->addWidget(LCARICO, row, 0);
-    head->addWidget(MECUBI, row, 1);
-    head->addWidget(LSCARICO, row, 2);
-    head->addWidget(KILOGR, row++, 3);
     auto* sides = new QHBoxLayout;
     sides->addWidget(unload);
     sides->addWidget(load);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BCONF);
-    buttons->addSpacing(24);
-    buttons->addWidget(BABBANDONA);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(head);
+    layout->addLayout(headLayout());
     layout->addLayout(sides);
     layout->addWidget(waste);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonsLayout());
 
-    for (QLineEdit* typedField : {DATMOV, NUMDOC, LMOSTO, SGRAREA, SFINALE, SLITPRE, SANNOTA, CGRAREA, CFINALE, CLITPRE,
+    for (QLineEdit* typedField : {SGRAREA, SFINALE, SLITPRE, SANNOTA, CGRAREA, CFINALE, CLITPRE,
                                   CANNOTA, ZELITRI, ZANNOTA})
         untouched_->watch(typedField);
 
-    exits_ = new kit::FieldExits(this);
     exits_->on(DATMOV, [this](QWidget*) { DATMOVExit(); });
-    exits_->on(NUMDOC, [this](QWidget*) { NUMDOCExit(); });
     exits_->on(LMOSTO, [this](QWidget* next) {
         if (next != BLMOSTO)
             LMOSTOExit();
@@ -189,17 +143,9 @@ TFTRAVASI::TFTRAVASI(store::Context& ctx, QWidget* parent) : QDialog(parent), ct
     connect(CINIZIOGroup, &QButtonGroup::idClicked, this, [this](int) { CFINALE->setFocus(); });
     connect(BLMOSTO, &QPushButton::clicked, this, &TFTRAVASI::BLMOSTOClick);
     connect(BCONF, &QPushButton::clicked, this, &TFTRAVASI::BCONFClick);
-    connect(BABBANDONA, &QPushButton::clicked, this, &TFTRAVASI::BABBANDONAClick);
 }
 
 TFTRAVASI::~TFTRAVASI() = default;
-
-void TFTRAVASI::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
 
 TFTRAVASI::Side TFTRAVASI::unloadSide() const
 {
@@ -219,11 +165,6 @@ TransferSide TFTRAVASI::typed(const Side& side) const
     s.containers = store::ParseIntLoose(side.containers->text());
     s.unitVolume = TypedFigure(side.unitVolume);
     return s;
-}
-
-bool TFTRAVASI::checksSuspended() const
-{
-    return untouched_->isSet() || closing_;
 }
 
 void TFTRAVASI::FormShow()
@@ -263,7 +204,7 @@ void TFTRAVASI::fillFromChosen()
     replaced_ = ReplacedTransfer{store::YearText(unload.DATMOV), unload.Number, load.Number, waste.Number};
 
     DATMOV->setText(store::FormatItalianDate(unload.DATMOV));
-    if (checkDate())
+    if (readEntryDate())
         buildLots();
     NUMDOC->setText(unload.NUMDOC.toQString());
     // The unload stands for its stock row until one is picked: the maxima are its own.
@@ -272,7 +213,7 @@ void TFTRAVASI::fillFromChosen()
     SFINALE->setText(QString::number(unload.FINALE));
     SRESPRE->setText(ShownFigure(unload.RESPRE));
     SLITRII->setText(ShownFigure(unload.LITRII));
-    CLMAXHLG->setText(maxText(unload.LITRII));
+    CLMAXHLG->setText(MaxText(unload.LITRII));
     SANNOTA->setText(unload.ANNOTA.toQString());
     CGRAREA->setText(ShownFigure(load.GRAREA));
     ChooseContainerType(CINIZIOGroup, load.INIZIO);
@@ -292,17 +233,6 @@ void TFTRAVASI::fillFromChosen()
     }
     untouched_->clear();
     DATMOV->setFocus();
-}
-
-bool TFTRAVASI::checkDate()
-{
-    const std::optional<double> day = store::ParseItalianDate(kit::DateFieldText(DATMOV));
-    const std::optional<double> first = store::EncodeDate(2019, 7, 1);
-    if (!day || !first || *day < *first)
-        return false;
-    date_ = *day;
-    ctx_.MovEdit.DATMOV = date_;
-    return true;
 }
 
 bool TFTRAVASI::buildLots()
@@ -328,7 +258,7 @@ bool TFTRAVASI::DATMOVExit()
 {
     if (checksSuspended())
         return true;
-    if (!checkDate()) {
+    if (!readEntryDate()) {
         DATMOV->setFocus();
         return false;
     }
@@ -343,31 +273,16 @@ bool TFTRAVASI::DATMOVExit()
     return true;
 }
 
-bool TFTRAVASI::NUMDOCExit()
-{
-    if (checksSuspended())
-        return true;
-    if (NUMDOC->text().trimmed().isEmpty()) {
-        NUMDOC->setFocus();
-        return false;
-    }
-    return true;
-}
-
 void TFTRAVASI::showLotRow()
 {
     const store::MovementRecord& r = ctx_.MovLot;
-    LMOSTO->setText(r.LMOSTO.toQString().trimmed());
-    TBIRRA->setText(r.TBIRRA.toQString().trimmed());
-    MECUBI->setText(ShownFigure(r.MECUBI));
-    KILOGR->setText(ShownFigure(r.KILOGR));
-    hlgLeft_ = HectolitreDegreesLeft(r);
-    SLMAXHLG->setText(maxText(hlgLeft_));
+    hlgLeft_ = showLotHead(r);
+    SLMAXHLG->setText(MaxText(hlgLeft_));
     SGRAREA->setText(ShownFigure(r.GRAREA));
     ChooseContainerType(SINIZIOGroup, r.INIZIO);
     SLITPRE->setText(ShownFigure(r.LITPRE));
     containersLeft_ = r.FINALE;
-    SLMAXCONT->setText(maxText(containersLeft_));
+    SLMAXCONT->setText(MaxText(containersLeft_));
 }
 
 void TFTRAVASI::LMOSTOExit()
@@ -377,7 +292,7 @@ void TFTRAVASI::LMOSTOExit()
     ctx_.MovEdit.LMOSTO.setQString(LMOSTO->text().trimmed());
     try {
         // The stock file is the one of this date, never one left by another screen or day.
-        if (checkDate() && buildLots() && findLot()) {
+        if (readEntryDate() && buildLots() && findLot()) {
             showLotRow();
             return;
         }
@@ -391,7 +306,7 @@ void TFTRAVASI::LMOSTOExit()
 void TFTRAVASI::BLMOSTOClick()
 {
     untouched_->clear();
-    if (!checkDate()) {
+    if (!readEntryDate()) {
         DATMOV->setFocus();
         return;
     }
@@ -476,7 +391,7 @@ bool TFTRAVASI::unitVolumeExit(const Side& side)
     if (side.kind == TransferSideKind::Unload) {
         if (!unloadComputed)
             return true;
-        CLMAXHLG->setText(maxText(unloaded.hectolitreDegrees));
+        CLMAXHLG->setText(MaxText(unloaded.hectolitreDegrees));
         const QString over = UnloadOverWarning(unloaded, hlgLeft_);
         if (!over.isEmpty())
             ctx_.prompt().showMessage(over);
@@ -531,7 +446,7 @@ void TFTRAVASI::BCONFClick()
     kit::SuspendedExits suspended(exits_);
     TransferForm form;
     try {
-        form.dateValid = checkDate();
+        form.dateValid = readEntryDate();
         form.hasOperationNumber = !NUMDOC->text().trimmed().isEmpty();
         form.lotFound = form.dateValid && form.hasOperationNumber && buildLots() && findLot();
     } catch (const store::IoError& error) {
@@ -608,12 +523,6 @@ void TFTRAVASI::clearEntry()
         ChooseContainerType(group, -1);
     hlgLeft_ = 0;
     containersLeft_ = 0;
-}
-
-void TFTRAVASI::BABBANDONAClick()
-{
-    closing_ = true;
-    reject();
 }
 
 } // namespace movements

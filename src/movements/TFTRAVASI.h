@@ -1,9 +1,7 @@
 #pragma once
 
-#include "movements/LotBalances.h"
+#include "movements/LotEntryScreen.h"
 #include "movements/Transfers.h"
-
-#include <QDialog>
 
 #include <optional>
 
@@ -11,32 +9,21 @@ class QButtonGroup;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-
-namespace store {
-class Context;
-} // namespace store
-
-namespace kit {
-class FieldExits;
-class UntouchedFlag;
-} // namespace kit
 
 namespace movements {
 
 // A racking of packaged product inside the tax warehouse under suspended excise: the unload of
 // a stock item ("I"), the load of what it became ("K") and, when litres are left over, the final
 // waste of the difference ("Z"), linked to the unload. A modification replaces all three.
-class TFTRAVASI final : public QDialog {
+class TFTRAVASI final : public LotEntryScreen {
     Q_OBJECT
 
 public:
     explicit TFTRAVASI(store::Context& ctx, QWidget* parent = nullptr);
     ~TFTRAVASI() override;
 
-    void FormShow();
+    void FormShow() override;
     bool DATMOVExit();
-    bool NUMDOCExit();
     void LMOSTOExit();
     void BLMOSTOClick();
     bool SGRAREAExit();
@@ -49,21 +36,9 @@ public:
     bool CLITPREExit();
     bool ZELITRIExit();
     void BCONFClick();
-    void BABBANDONAClick();
 
-    // The code of the last refused confirm (0 when it passed): 1 to 12 in the order of the checks.
-    int lastCheckCode() const { return lastCode_; }
+    // lastCheckCode(): 1 to 12 in the order of the checks (see CheckTransfer).
 
-    QLabel* LOPERAZIONE = nullptr;
-    QLineEdit* DATMOV = nullptr;
-    QLineEdit* NUMDOC = nullptr;
-    QLineEdit* LMOSTO = nullptr;
-    QPushButton* BLMOSTO = nullptr;
-    QLineEdit* TBIRRA = nullptr;
-    QLabel* LCARICO = nullptr;
-    QLineEdit* MECUBI = nullptr;
-    QLabel* LSCARICO = nullptr;
-    QLineEdit* KILOGR = nullptr;
     // Unload ("Da scaricare").
     QLineEdit* SGRAREA = nullptr;
     QGroupBox* SINIZIO = nullptr;
@@ -90,11 +65,6 @@ public:
     QLineEdit* ZLITRII = nullptr;
     QLineEdit* ZGRAREA = nullptr;
     QLineEdit* ZANNOTA = nullptr;
-    QPushButton* BCONF = nullptr;
-    QPushButton* BABBANDONA = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     struct Side {
@@ -117,24 +87,15 @@ private:
     // A field check's message shown; false when it failed.
     bool told(const FieldCheck& check);
 
-    bool checkDate();
     bool buildLots();
     bool findLot();
     void showLotRow();
     void showWaste(const TransferAmounts& waste, bool withLitres);
     void fillFromChosen();
     void clearEntry();
-    bool checksSuspended() const;
 
-    store::Context& ctx_;
-    kit::FieldExits* exits_ = nullptr;
-    kit::UntouchedFlag* untouched_ = nullptr;
-    LotBuilder builder_{LotBuildKind::TransferStock};
-    double date_ = 0;
     double hlgLeft_ = 0;
     double containersLeft_ = 0;
-    int lastCode_ = 0;
-    bool closing_ = false;
     std::optional<ReplacedTransfer> replaced_;
 };
 

@@ -72,20 +72,11 @@ struct Brewery {
     void open()
     {
         screen = std::make_unique<TFSCARTO>(t.ctx);
-        screen->show();
-        screen->activateWindow();
-        QApplication::setActiveWindow(screen.get());
-        QApplication::processEvents();
+        ShowActive(screen.get());
     }
 
-    void enter(QWidget* w) { w->setFocus(Qt::TabFocusReason); }
-
-    void typeInto(QLineEdit* field, const QString& keys)
-    {
-        enter(field);
-        field->selectAll();
-        ASSERT_TRUE(TypeKeys(keys));
-    }
+    void enter(QWidget* w) { Enter(w); }
+    void typeInto(QLineEdit* field, const QString& keys) { ASSERT_TRUE(TypeOver(field, keys)); }
 
     // The date typed and left, the lot typed and left: the lot's remainder is proposed.
     void proposeL1()
@@ -98,8 +89,7 @@ struct Brewery {
 
     void confirm()
     {
-        QApplication::setActiveWindow(screen.get());
-        QApplication::processEvents();
+        ShowActive(screen.get());
         screen->BCONFClick();
     }
 

@@ -75,20 +75,11 @@ struct Warehouse {
     void open()
     {
         screen = std::make_unique<TFTRAVASI>(t.ctx);
-        screen->show();
-        screen->activateWindow();
-        QApplication::setActiveWindow(screen.get());
-        QApplication::processEvents();
+        ShowActive(screen.get());
     }
 
-    void enter(QWidget* w) { w->setFocus(Qt::TabFocusReason); }
-
-    void typeInto(QLineEdit* field, const QString& keys)
-    {
-        enter(field);
-        field->selectAll();
-        ASSERT_TRUE(TypeKeys(keys));
-    }
+    void enter(QWidget* w) { Enter(w); }
+    void typeInto(QLineEdit* field, const QString& keys) { ASSERT_TRUE(TypeOver(field, keys)); }
 
     // The lot typed and shown, the rest of the worked example filled in as text: 20 kegs into
     // 1800 bottles.
@@ -113,8 +104,7 @@ struct Warehouse {
 
     void confirm()
     {
-        QApplication::setActiveWindow(screen.get());
-        QApplication::processEvents();
+        ShowActive(screen.get());
         screen->BCONFClick();
     }
 
@@ -495,38 +485,23 @@ TEST(TransferScreen, LoadOverTheUnloadWarnsWithARealMessageBox)
     platform::QtPrompt prompt(QStringLiteral("Quernaldo"));
     FixedClock clock;
     Context ctx(prompt, clock);
-    ctx.ProgramFolder = dir.path();
-    ctx.DataFolder = dir / "DATI_GEN";
-    ctx.RegistersFolder = dir / "REGISTRI";
-    ctx.LogFolder = dir / "LOG";
-    ctx.TempFolder = dir / "TEMP_QUERNALDO";
-    for (const auto& folder : {ctx.DataFolder, ctx.RegistersFolder, ctx.LogFolder, ctx.TempFolder})
-        std::filesystem::create_directories(folder);
+    UseFolders(ctx, dir);
     RecordingScreens screens;
     ctx.attach(screens);
     writeRegister(ctx, "2024", "GCN", {});
     writeRegister(ctx, "2024", "CND", stock());
 
     TFTRAVASI screen(ctx);
-    screen.show();
-    screen.activateWindow();
-    QApplication::setActiveWindow(&screen);
-    QApplication::processEvents();
-    screen.DATMOV->setFocus(Qt::TabFocusReason);
-    screen.DATMOV->selectAll();
-    ASSERT_TRUE(TypeKeys(QStringLiteral("10032024")));
-    screen.LMOSTO->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(TypeKeys(QStringLiteral("L1")));
-    screen.SFINALE->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(TypeKeys(QStringLiteral("20")));
-    screen.CGRAREA->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(TypeKeys(QStringLiteral("12")));
+    ShowActive(&screen);
+    ASSERT_TRUE(TypeOver(screen.DATMOV, QStringLiteral("10032024")));
+    ASSERT_TRUE(TypeOver(screen.LMOSTO, QStringLiteral("L1")));
+    ASSERT_TRUE(TypeOver(screen.SFINALE, QStringLiteral("20")));
+    ASSERT_TRUE(TypeOver(screen.CGRAREA, QStringLiteral("12")));
     screen.CINIZIOGroup->button(0)->setFocus(Qt::MouseFocusReason);
     screen.CINIZIOGroup->button(0)->click();
     ASSERT_EQ(QApplication::focusWidget(), screen.CFINALE);
     ASSERT_TRUE(TypeKeys(QStringLiteral("1850")));
-    screen.CLITPRE->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(TypeKeys(QStringLiteral("0,33")));
+    ASSERT_TRUE(TypeOver(screen.CLITPRE, QStringLiteral("0,33")));
 
     QStringList shown;
     QTimer closer;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +23,29 @@ inline bool TypeKeys(const QString& keys)
         QApplication::sendEvent(target, &release);
     }
     return true;
+}
+
+// A screen shown as the program shows it and made the active window.
+inline void ShowActive(QWidget* screen)
+{
+    screen->show();
+    screen->activateWindow();
+    QApplication::setActiveWindow(screen);
+    QApplication::processEvents();
+}
+
+// A control given the focus, as Tab or a click would.
+inline void Enter(QWidget* control)
+{
+    control->setFocus(Qt::TabFocusReason);
+}
+
+// A field entered and typed over. False when the keys found no focus.
+inline bool TypeOver(QLineEdit* field, const QString& keys)
+{
+    Enter(field);
+    field->selectAll();
+    return TypeKeys(keys);
 }
 
 } // namespace testing_support
