@@ -3,7 +3,9 @@
 #include "kit/EntryKit.h"
 #include "movements/PackagedEntryParts.h"
 #include "store/Context.h"
+#include "platform/Prompt.h"
 #include "store/Dates.h"
+#include "store/IoError.h"
 #include "store/Records.h"
 
 #include <QGridLayout>
@@ -49,6 +51,30 @@ void LotEntryScreen::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
+}
+
+void LotEntryScreen::showForEntry(const QString& caption, const QString& operation)
+{
+    kit::SuspendedExits suspended(exits_);
+    closing_ = false;
+    lastCode_ = 0;
+    untouched_->set();
+    setWindowTitle(caption);
+    LOPERAZIONE->setText(operation);
+    DATMOV->setText(store::FormatItalianDate(ctx_.today()));
+    builder_.reset();
+    try {
+        if (ctx_.MovChosen.Number >= 1) {
+            setWindowTitle(QStringLiteral("MODIFICA ") + caption);
+            LOPERAZIONE->setText(QStringLiteral("MODIFICA ") + operation);
+            fillFromChosen();
+        } else {
+            clearEntry();
+            DATMOV->setFocus();
+        }
+    } catch (const store::IoError& error) {
+        ctx_.prompt().showMessage(error.text());
+    }
 }
 
 QGridLayout* LotEntryScreen::headLayout()

@@ -58,6 +58,12 @@ protected:
 
     void showEvent(QShowEvent* event) override;
 
+    // Shows the screen for a new entry, or for the modification of the stored record in
+    // `MovChosen`, which the screen fills itself from.
+    void showForEntry(const QString& caption, const QString& operation);
+    virtual void fillFromChosen() = 0;
+    virtual void clearEntry() = 0;
+
     // The head's controls laid out, and the buttons' row.
     QGridLayout* headLayout();
     QHBoxLayout* buttonsLayout();

@@ -123,29 +123,10 @@ void TFSCARTO::focusMoved(QWidget* now)
 
 void TFSCARTO::FormShow()
 {
-    kit::SuspendedExits suspended(exits_);
-    closing_ = false;
-    lastCode_ = 0;
     ctx_.ModeLetter = QStringLiteral("1");
-    untouched_->set();
-    setWindowTitle(kCaption);
-    LOPERAZIONE->setText(kOperation);
     NUMCTTNonDovuta->setChecked(true);
-    DATMOV->setText(store::FormatItalianDate(ctx_.today()));
-    builder_.reset();
     modifying_ = ctx_.MovChosen.Number >= 1;
-    try {
-        if (modifying_) {
-            setWindowTitle(QStringLiteral("MODIFICA ") + kCaption);
-            LOPERAZIONE->setText(QStringLiteral("MODIFICA ") + kOperation);
-            fillFromChosen();
-        } else {
-            clearEntry();
-            DATMOV->setFocus();
-        }
-    } catch (const store::IoError& error) {
-        ctx_.prompt().showMessage(error.text());
-    }
+    showForEntry(kCaption, kOperation);
 }
 
 void TFSCARTO::fillFromChosen()

@@ -51,8 +51,8 @@ private:
     void dateStep();
     void showLotRow();
     bool compute(bool forSave);
-    void fillFromChosen();
-    void clearEntry();
+    void fillFromChosen() override;
+    void clearEntry() override;
     void focusMoved(QWidget* now);
 
     double rate_ = 0;

@@ -169,28 +169,9 @@ TransferSide TFTRAVASI::typed(const Side& side) const
 
 void TFTRAVASI::FormShow()
 {
-    kit::SuspendedExits suspended(exits_);
-    closing_ = false;
-    lastCode_ = 0;
     ctx_.ModeLetter = QStringLiteral("4");
-    untouched_->set();
-    setWindowTitle(kCaption);
-    LOPERAZIONE->setText(kCaption);
-    DATMOV->setText(store::FormatItalianDate(ctx_.today()));
-    builder_.reset();
     replaced_.reset();
-    try {
-        if (ctx_.MovChosen.Number >= 1) {
-            setWindowTitle(QStringLiteral("MODIFICA ") + kCaption);
-            LOPERAZIONE->setText(QStringLiteral("MODIFICA ") + kCaption);
-            fillFromChosen();
-        } else {
-            clearEntry();
-            DATMOV->setFocus();
-        }
-    } catch (const store::IoError& error) {
-        ctx_.prompt().showMessage(error.text());
-    }
+    showForEntry(kCaption, kCaption);
 }
 
 void TFTRAVASI::fillFromChosen()

@@ -91,8 +91,8 @@ private:
     bool findLot();
     void showLotRow();
     void showWaste(const TransferAmounts& waste, bool withLitres);
-    void fillFromChosen();
-    void clearEntry();
+    void fillFromChosen() override;
+    void clearEntry() override;
 
     double hlgLeft_ = 0;
     double containersLeft_ = 0;
