@@ -389,8 +389,10 @@ std::vector<MenuEntry> buildMenu()
     m.push_back(screenEntry(transfers, "&Ricerca i movimenti della garanzia", 0, {}, no, "TFRIC_CAUZIONI"));
     m.push_back(screenEntry(kPackaged, "Car&ico da RESI (accisa a credito)", 3, action(3, true), check,
                             "TFCONDIZIONAMENTO", Regime::EnabledOnlySuspended));
+    // Available with the editors of the packaged and wasted product; a guarantee or receipt note
+    // opens nothing while its editor is not there.
     m.push_back(entry(kPackaged, "&Modifica", 13, handler(editing("N"), check, chooseThen("CND", openPackagedMovement)),
-                      needs({"TFSCEGLIMOVIMENTO", "TFCONDIZIONAMENTO"})));
+                      needs({"TFSCEGLIMOVIMENTO", "TFCONDIZIONAMENTO", "TFSCARTO", "TFTRAVASI"})));
     m.push_back(entry(kPackaged, "Ca&ncella", 8, deletion("N"), needs({"TFCANCMOVIM"})));
     m.push_back(screenEntry(kPackaged, "Ricalcola l'accisa secondo l'ali&quota in tabella", 0, {}, check,
                             "TFRICALCOLA_ACCISA"));

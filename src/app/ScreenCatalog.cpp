@@ -22,6 +22,8 @@
 #include "movements/TFLAVAGGIO.h"
 #include "movements/TFPRODUZIONE.h"
 #include "movements/TFSCEGLICARSCAMP.h"
+#include "movements/TFSCARTO.h"
+#include "movements/TFTRAVASI.h"
 #include "prints/TFSTAREGCARSCA.h"
 #include "prints/TFSTAREGCARSCAMP.h"
 #include "prints/TFSTAREG_MP_PERIODO.h"
@@ -77,6 +79,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFSTAREGCARSCAMP"), make<prints::TFSTAREGCARSCAMP>(ctx));
     screens.add(QStringLiteral("TFSTAREG_MP_PERIODO"), make<prints::TFSTAREG_MP_PERIODO>(ctx));
     screens.add(QStringLiteral("TFCONDIZIONAMENTO"), make<movements::TFCONDIZIONAMENTO>(ctx));
+    screens.add(QStringLiteral("TFSCARTO"), make<movements::TFSCARTO>(ctx));
+    screens.add(QStringLiteral("TFTRAVASI"), make<movements::TFTRAVASI>(ctx));
     screens.add(QStringLiteral("TFCANCFLUSSO"), make<customs::TFCANCFLUSSO>(ctx));
     screens.add(QStringLiteral("TFSEGNA_INVIATO"), make<customs::TFSEGNA_INVIATO>(ctx));
     screens.add(QStringLiteral("TFCANCELLA_FILE_FIRMA"), make<customs::TFCANCELLA_FILE_FIRMA>(ctx));

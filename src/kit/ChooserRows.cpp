@@ -1,5 +1,6 @@
 #include "kit/ChooserRows.h"
 
+#include "store/ContainerTypes.h"
 #include "store/FlowNames.h"
 #include "store/Context.h"
 #include "store/Dates.h"
@@ -30,12 +31,6 @@ template <std::size_t N>
 QString text(const store::FixedString<N>& s)
 {
     return s.toQString();
-}
-
-QString containerName(int type)
-{
-    static const char* const names[] = {"Bottiglia", "Lattina", "Fusto", "Botte", "Tank", "Altro"};
-    return type >= 0 && type < 6 ? QString::fromLatin1(names[type]) : QString();
 }
 
 // One way of listing a source: which file, which records, which columns.
@@ -71,7 +66,7 @@ Layout packagedLots(bool onlyInStock)
              QStringLiteral("Volume unit."), QStringLiteral("Grado Pl."), QStringLiteral("Hlg condiz."),
              QStringLiteral("Tipo di birra")},
             [](const MovementRecord& r) {
-                return QStringList{text(r.LMOSTO), containerName(r.INIZIO), number(r.FINALE), number(r.LITPRE),
+                return QStringList{text(r.LMOSTO), store::ContainerTypeName(r.INIZIO), number(r.FINALE), number(r.LITPRE),
                                    number(r.GRAREA), number(r.MECUBI - r.KILOGR), text(r.TBIRRA)};
             }};
 }

@@ -48,14 +48,27 @@ PackagingRoundings LoadPackagingRoundings(const store::Context& ctx)
     return {r.litres, r.hectolitreDegrees};
 }
 
-std::optional<double> RateInForce(store::Context& ctx, double date)
+std::optional<double> TableRateInForce(store::Context& ctx, double date)
 {
     store::ConfigRecord query;
     store::InitConfigRecord(query);
     query.REALI1[0] = date;
     if (!store::FindExciseRate(ctx, 1, query))
         return std::nullopt;
-    return rounded(ctx.FoundTableRecord.REALI1[1], 4);
+    return ctx.FoundTableRecord.REALI1[1];
+}
+
+std::optional<double> RateInForce(store::Context& ctx, double date)
+{
+    const std::optional<double> rate = TableRateInForce(ctx, date);
+    if (!rate)
+        return std::nullopt;
+    return rounded(*rate, 4);
+}
+
+double ExciseAmount(double hectolitreDegrees, double rate)
+{
+    return rounded(hectolitreDegrees * rate, 2);
 }
 
 PackagingResult ComputePackaging(const PackagingInput& input, const PackagingRoundings& roundings,
@@ -72,10 +85,8 @@ PackagingResult ComputePackaging(const PackagingInput& input, const PackagingRou
     }
     result.rateFound = true;
     result.rate = rounded(*rate, 4);
-    double excise = result.hectolitreDegrees * result.rate;
-    if (input.kind == PackagingKind::Return)
-        excise = -excise;
-    result.excise = rounded(excise, 2);
+    const double excise = ExciseAmount(result.hectolitreDegrees, result.rate);
+    result.excise = input.kind == PackagingKind::Return ? -excise : excise;
     result.storedExcise = input.exciseDue ? result.excise : 0.0;
     if (input.kind == PackagingKind::Transfer) {
         result.transferExcise = result.excise;

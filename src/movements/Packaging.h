@@ -83,6 +83,11 @@ PackagingRoundings LoadPackagingRoundings(const store::Context& ctx);
 // The rate in force at `date` (ACCISE.TAB, the last entry not dated after the day), rounded to 4
 // decimals; nothing when the table has none above 0.001. Leaves the entry in `FoundTableRecord`.
 std::optional<double> RateInForce(store::Context& ctx, double date);
+// The same rate as the table holds it, not rounded (the final waste keeps it so).
+std::optional<double> TableRateInForce(store::Context& ctx, double date);
+
+// The excise of `hectolitreDegrees` at `rate`, rounded to 2 decimals.
+double ExciseAmount(double hectolitreDegrees, double rate);
 
 // The computation from given roundings and rate (nothing = no rate in force at the date).
 PackagingResult ComputePackaging(const PackagingInput& input, const PackagingRoundings& roundings,

@@ -1,5 +1,6 @@
 #include "store/OpeningStocks.h"
 
+#include "store/ContainerTypes.h"
 #include "store/Cp1252.h"
 #include "store/Dates.h"
 #include "store/FileIo.h"
@@ -128,24 +129,6 @@ QString text(std::string_view bytes)
 QString number(double value)
 {
     return FormatItalianNumber(0, 0, value);
-}
-
-QString containerName(std::int32_t type)
-{
-    switch (type) {
-    case 0:
-        return QStringLiteral("Bottiglia");
-    case 1:
-        return QStringLiteral("Lattina");
-    case 2:
-        return QStringLiteral("Fusto");
-    case 3:
-        return QStringLiteral("Botte");
-    case 4:
-        return QStringLiteral("Tank");
-    default:
-        return QStringLiteral("Altro");
-    }
 }
 
 std::int32_t clampedContainers(std::int64_t containers)
@@ -322,7 +305,7 @@ void wortAndPackaged(const std::filesystem::path& folder, int year, double first
         packagedRecords.push_back(PackagedOpeningStock(stock, firstOfJanuary));
         if (suspendedRegime)
             memo << stock.beer + QStringLiteral(" Lotto: ") + stock.lot + QStringLiteral(" N. ")
-                    + number(double(stock.containers)) + u' ' + containerName(item.containerType)
+                    + number(double(stock.containers)) + u' ' + ContainerTypeName(item.containerType)
                     + QStringLiteral(" da: ") + number(item.unitVolume);
     }
     writeOpeningStock(registerOf(folder, year, "GCN"), packagedRecords);

@@ -593,6 +593,33 @@ TEST(MainWindowMenu, TheRegimeDecidesTheSuspendedExciseEntries)
     }
 }
 
+TEST(MainWindowMenu, PackagedModificationNeedsTheEditorsOfPackagingWasteAndTransfers)
+{
+    struct Case {
+        QStringList missing;
+        bool enabled;
+    } cases[] = {
+        {{QStringLiteral("TFCAUZIONE"), QStringLiteral("TFNOTARICEVIMENTO")}, true},
+        {{QStringLiteral("TFSCARTO")}, false},
+        {{QStringLiteral("TFTRAVASI")}, false},
+        {{QStringLiteral("TFCONDIZIONAMENTO")}, false},
+    };
+    const auto& entries = app::MainMenuEntries();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing.join(QStringLiteral(" ")).toStdString());
+        MenuRun run;
+        run.screens.missing = c.missing;
+        app::TFPRINCIPALE window(run.t.ctx, run.screens, QString());
+        window.FormCreate();
+        QAction* modify = nullptr;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].caption == QStringLiteral("&Modifica") && entries[i].tag == 13)
+                modify = window.actionOf(i);
+        ASSERT_NE(modify, nullptr);
+        EXPECT_EQ(modify->isEnabled(), c.enabled);
+    }
+}
+
 TEST(MainWindowMenu, EntriesWhoseScreensDoNotExistYetAreDisabled)
 {
     MenuRun run;

@@ -78,6 +78,23 @@ TEST(Chooser, PackagedLotsShowTheContainer)
     EXPECT_FALSE(kit::BuildChooserList(t.ctx, QStringLiteral("4"), QStringLiteral("2024")).caption.has_value());
 }
 
+TEST(Chooser, AContainerTypeThatIsNoneOfTheSixShowsItsNumber)
+{
+    TestContext t;
+    MovementRecord odd = lot(1, "L1", 10, 2);
+    odd.INIZIO = -1;
+    odd.FINALE = 6;
+    MovementRecord beyond = lot(2, "L2", 10, 2);
+    beyond.INIZIO = 6;
+    beyond.FINALE = 6;
+    store::MovementFile(t.ctx.TempFolder / "VENDITE.DAT").writeAll({odd, beyond});
+    const kit::ChooserList inStock = kit::BuildChooserList(t.ctx, QStringLiteral("4"), QStringLiteral("2024"));
+    ASSERT_EQ(inStock.rows.size(), 2u);
+    for (const auto& row : inStock.rows)
+        EXPECT_EQ(row.columns.value(1), row.columns.value(0) == QStringLiteral("L1") ? QStringLiteral("-1")
+                                                                                    : QStringLiteral("6"));
+}
+
 TEST(Chooser, TheWortRegisterNewestFirstWithSanitisationsMarked)
 {
     TestContext t;

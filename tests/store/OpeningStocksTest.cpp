@@ -461,6 +461,8 @@ TEST(OpeningStocks, ThePackagedSectionIsShownOnlyWhenTheExciseIsPaidAtSale)
     for (std::int32_t type = 0; type < 6; ++type)
         records.push_back(packaged({.lot = lots[type], .container = type, .unitVolume = type == 2 ? 20 : 0.33,
                                     .containers = 1200 + type}));
+    // a type that is none of the six is named by its number
+    records.push_back(packaged({.lot = "BX", .container = -1, .unitVolume = 0.33, .containers = 1300}));
     r.write(2023, "CND", records);
 
     const QStringList suspended = r.compute(2024, true);
@@ -471,6 +473,7 @@ TEST(OpeningStocks, ThePackagedSectionIsShownOnlyWhenTheExciseIsPaidAtSale)
                                                       QStringLiteral("BIONDA Lotto: B3 N. 1.203 Botte da: 0,33"),
                                                       QStringLiteral("BIONDA Lotto: B4 N. 1.204 Tank da: 0,33"),
                                                       QStringLiteral("BIONDA Lotto: B5 N. 1.205 Altro da: 0,33"),
+                                                      QStringLiteral("BIONDA Lotto: BX N. 1.300 -1 da: 0,33"),
                                                   }));
     EXPECT_EQ(suspended.mid(suspended.size() - 2), (QStringList{kLine, QString()}));
 
@@ -479,7 +482,7 @@ TEST(OpeningStocks, ThePackagedSectionIsShownOnlyWhenTheExciseIsPaidAtSale)
     EXPECT_FALSE(paid.contains(kPackagedTitle));
     EXPECT_EQ(paid.last(), QString());
     // The file is written whatever the regime.
-    EXPECT_EQ(r.read(2024, "GCN").size(), 6u);
+    EXPECT_EQ(r.read(2024, "GCN").size(), 7u);
 }
 
 TEST(OpeningStocks, EachComputationReplacesTheYearsFilesEvenDamagedOnes)

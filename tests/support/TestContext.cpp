@@ -9,6 +9,11 @@ TestContext::TestContext() : ctx(prompt, clock)
     ctx.attach(screens);
     ctx.attach(printers);
     ctx.attach(preview);
+    UseFolders(ctx, dir);
+}
+
+void UseFolders(store::Context& ctx, const TempDir& dir)
+{
     ctx.ProgramFolder = dir.path();
     ctx.DataFolder = dir / "DATI_GEN";
     ctx.RegistersFolder = dir / "REGISTRI";

@@ -32,4 +32,8 @@ struct TestContext {
     std::filesystem::path registers(const std::string& name) const { return ctx.RegistersFolder / name; }
 };
 
+// The program folder and the data folders below it in `dir`, created, for a context made by hand
+// (with a prompt of its own).
+void UseFolders(store::Context& ctx, const TempDir& dir);
+
 } // namespace testing_support
