@@ -58,6 +58,12 @@ std::optional<double> RateInForce(store::Context& ctx, double date)
     return rounded(ctx.FoundTableRecord.REALI1[1], 4);
 }
 
+double ExciseAt(PackagingKind kind, double hectolitreDegrees, double rate)
+{
+    const double excise = hectolitreDegrees * rate;
+    return rounded(kind == PackagingKind::Return ? -excise : excise, 2);
+}
+
 PackagingResult ComputePackaging(const PackagingInput& input, const PackagingRoundings& roundings,
                                  std::optional<double> rate)
 {
@@ -72,10 +78,7 @@ PackagingResult ComputePackaging(const PackagingInput& input, const PackagingRou
     }
     result.rateFound = true;
     result.rate = rounded(*rate, 4);
-    double excise = result.hectolitreDegrees * result.rate;
-    if (input.kind == PackagingKind::Return)
-        excise = -excise;
-    result.excise = rounded(excise, 2);
+    result.excise = ExciseAt(input.kind, result.hectolitreDegrees, result.rate);
     result.storedExcise = input.exciseDue ? result.excise : 0.0;
     if (input.kind == PackagingKind::Transfer) {
         result.transferExcise = result.excise;

@@ -84,6 +84,10 @@ PackagingRoundings LoadPackagingRoundings(const store::Context& ctx);
 // decimals; nothing when the table has none above 0.001. Leaves the entry in `FoundTableRecord`.
 std::optional<double> RateInForce(store::Context& ctx, double date);
 
+// The excise of a movement's hectolitre-degrees at a rate (already to 4 decimals): negative for a
+// return, rounded to 2 decimals.
+double ExciseAt(PackagingKind kind, double hectolitreDegrees, double rate);
+
 // The computation from given roundings and rate (nothing = no rate in force at the date).
 PackagingResult ComputePackaging(const PackagingInput& input, const PackagingRoundings& roundings,
                                  std::optional<double> rate);
