@@ -1,6 +1,7 @@
 #include "movements/ExciseRecalculation.h"
 
 #include "platform/Prompt.h"
+#include "store/IoError.h"
 #include "store/LockFile.h"
 #include "store/RecordFile.h"
 #include "store/Records.h"
@@ -219,5 +220,24 @@ TEST(ExciseRecalculation, WaitsForAnotherWorkstationsInsertAndKeepsIt)
     ASSERT_EQ(after.size(), 2u);
     EXPECT_DOUBLE_EQ(after[0].KIWATT, 14.80);
     EXPECT_DOUBLE_EQ(after[1].KIWATT, 29.9);
+    EXPECT_FALSE(std::filesystem::exists(LockPath(path)));
+}
+
+// A register with a torn last record is refused whole, and left as it was, unlocked.
+TEST(ExciseRecalculation, DamagedRegisterRefusedAndLeftAsItWas)
+{
+    TestContext t;
+    writeTable(t.ctx, "ACCISE", {rateEntry(1, "01/07/2019", 2.99)});
+    t.ctx.CompanyData.TIPOIN = "A";
+    writeRegister(t.ctx, "2024", "CND", {exciseMovement(1, "01/03/2024", "C", 1, 4.95)});
+    const auto path = t.registers("2024.CND");
+    {
+        QFile f(QString::fromStdString(path.string()));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("torn");
+    }
+    const QByteArray before = fileBytes(path);
+    EXPECT_THROW(RecalculateExcise(t.ctx, day("01/01/2024"), day("31/12/2024"), QStringLiteral("2024")), IoError);
+    EXPECT_EQ(fileBytes(path), before);
     EXPECT_FALSE(std::filesystem::exists(LockPath(path)));
 }
