@@ -17,18 +17,6 @@ using namespace testing_support;
 
 namespace {
 
-ConfigRecord rateEntry(const char* from, double rate)
-{
-    ConfigRecord c;
-    InitConfigRecord(c);
-    c.Number = 1;
-    c.ST2250[0] = "ACCISE";
-    c.REALI1[0] = day(from);
-    c.REALI1[1] = rate;
-    PadConfigRecord(c);
-    return c;
-}
-
 // A packaging of 4,95 hectolitre-degrees in the register of each year, computed at rate 1.
 void writePackagings(const TestContext& t)
 {
@@ -71,7 +59,7 @@ TEST(ExciseRecalculationScreen, PeriodChecksThenTheRecalculation)
     };
     for (const auto& c : cases) {
         TestContext t;
-        writeTable(t.ctx, "ACCISE", {rateEntry("01/07/2019", 2.99)});
+        writeExciseRates(t.ctx, {{"01/07/2019", 2.99}});
         writePackagings(t);
         t.ctx.CompanyData.TIPOIN = "A";
         TFRICALCOLA_ACCISA screen(t.ctx);

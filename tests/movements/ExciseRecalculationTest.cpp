@@ -24,18 +24,6 @@ using namespace testing_support;
 
 namespace {
 
-ConfigRecord rateEntry(int number, const char* from, double rate)
-{
-    ConfigRecord c;
-    InitConfigRecord(c);
-    c.Number = number;
-    c.ST2250[0] = "ACCISE";
-    c.REALI1[0] = day(from);
-    c.REALI1[1] = rate;
-    PadConfigRecord(c);
-    return c;
-}
-
 // A packaged-register movement with its excise computed at an old rate of 1.
 MovementRecord exciseMovement(int number, const char* date, const char* type, int due, double hlDegrees)
 {
@@ -77,7 +65,7 @@ TEST(ExciseRecalculation, ByRegimeTypeDueAndPeriod)
     };
     for (const Case& c : cases) {
         TestContext t;
-        writeTable(t.ctx, "ACCISE", {rateEntry(1, "01/07/2019", 2.99)});
+        writeExciseRates(t.ctx, {{"01/07/2019", 2.99}});
         t.ctx.CompanyData.TIPOIN = c.regime;
         writeRegister(t.ctx, "2024", "CND",
                       {exciseMovement(1, "01/03/2024", "C", 1, 4.95), exciseMovement(2, "02/03/2024", "S", 1, 4.95),
@@ -101,7 +89,7 @@ TEST(ExciseRecalculation, ByRegimeTypeDueAndPeriod)
 TEST(ExciseRecalculation, RateRoundedToFourDecimalsAndTheRateInForceAtEachDate)
 {
     TestContext t;
-    writeTable(t.ctx, "ACCISE", {rateEntry(1, "01/07/2019", 2.994999), rateEntry(2, "01/06/2024", 3.04)});
+    writeExciseRates(t.ctx, {{"01/07/2019", 2.994999}, {"01/06/2024", 3.04}});
     t.ctx.CompanyData.TIPOIN = "A";
     writeRegister(t.ctx, "2024", "CND",
                   {exciseMovement(1, "31/05/2024", "C", 1, 10), exciseMovement(2, "01/06/2024", "C", 1, 10)});
@@ -116,7 +104,7 @@ TEST(ExciseRecalculation, RateRoundedToFourDecimalsAndTheRateInForceAtEachDate)
 TEST(ExciseRecalculation, WithoutARateInForceTheMovementStaysAsItIs)
 {
     TestContext t;
-    writeTable(t.ctx, "ACCISE", {rateEntry(1, "01/07/2024", 2.99)});
+    writeExciseRates(t.ctx, {{"01/07/2024", 2.99}});
     t.ctx.CompanyData.TIPOIN = "S";
     writeRegister(t.ctx, "2024", "CND", {exciseMovement(1, "30/06/2024", "S", 1, 10)});
     const QByteArray before = fileBytes(t.registers("2024.CND"));
@@ -129,7 +117,7 @@ TEST(ExciseRecalculation, WithoutARateInForceTheMovementStaysAsItIs)
 TEST(ExciseRecalculation, BytesOutsideTheTwoFieldsUnchanged)
 {
     TestContext t;
-    writeTable(t.ctx, "ACCISE", {rateEntry(1, "01/07/2019", 2.99)});
+    writeExciseRates(t.ctx, {{"01/07/2019", 2.99}});
     t.ctx.CompanyData.TIPOIN = "A";
     writeRegister(t.ctx, "2024", "CND",
                   {exciseMovement(1, "01/03/2024", "C", 1, 4.95), exciseMovement(2, "02/03/2024", "C", 1, 4.95)});
@@ -198,7 +186,7 @@ public:
 TEST(ExciseRecalculation, WaitsForAnotherWorkstationsInsertAndKeepsIt)
 {
     TestContext t;
-    writeTable(t.ctx, "ACCISE", {rateEntry(1, "01/07/2019", 2.99)});
+    writeExciseRates(t.ctx, {{"01/07/2019", 2.99}});
     const auto path = t.registers("2024.CND");
     writeRegister(t.ctx, "2024", "CND", {exciseMovement(1, "01/03/2024", "C", 1, 4.95)});
     QFile(QString::fromStdString(LockPath(path).string())).open(QIODevice::WriteOnly);
@@ -227,7 +215,7 @@ TEST(ExciseRecalculation, WaitsForAnotherWorkstationsInsertAndKeepsIt)
 TEST(ExciseRecalculation, DamagedRegisterRefusedAndLeftAsItWas)
 {
     TestContext t;
-    writeTable(t.ctx, "ACCISE", {rateEntry(1, "01/07/2019", 2.99)});
+    writeExciseRates(t.ctx, {{"01/07/2019", 2.99}});
     t.ctx.CompanyData.TIPOIN = "A";
     writeRegister(t.ctx, "2024", "CND", {exciseMovement(1, "01/03/2024", "C", 1, 4.95)});
     const auto path = t.registers("2024.CND");
