@@ -20,6 +20,9 @@
 #include "movements/TFCARSCAMP.h"
 #include "movements/TFCONDIZIONAMENTO.h"
 #include "movements/TFLAVAGGIO.h"
+#include "movements/TFCAUZIONE.h"
+#include "movements/TFNOTARICEVIMENTO.h"
+#include "movements/TFRICALCOLA_ACCISA.h"
 #include "movements/TFPRODUZIONE.h"
 #include "movements/TFSCEGLICARSCAMP.h"
 #include "movements/TFSCARTO.h"
@@ -81,6 +84,9 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFCONDIZIONAMENTO"), make<movements::TFCONDIZIONAMENTO>(ctx));
     screens.add(QStringLiteral("TFSCARTO"), make<movements::TFSCARTO>(ctx));
     screens.add(QStringLiteral("TFTRAVASI"), make<movements::TFTRAVASI>(ctx));
+    screens.add(QStringLiteral("TFCAUZIONE"), make<movements::TFCAUZIONE>(ctx));
+    screens.add(QStringLiteral("TFNOTARICEVIMENTO"), make<movements::TFNOTARICEVIMENTO>(ctx));
+    screens.add(QStringLiteral("TFRICALCOLA_ACCISA"), make<movements::TFRICALCOLA_ACCISA>(ctx));
     screens.add(QStringLiteral("TFCANCFLUSSO"), make<customs::TFCANCFLUSSO>(ctx));
     screens.add(QStringLiteral("TFSEGNA_INVIATO"), make<customs::TFSEGNA_INVIATO>(ctx));
     screens.add(QStringLiteral("TFCANCELLA_FILE_FIRMA"), make<customs::TFCANCELLA_FILE_FIRMA>(ctx));

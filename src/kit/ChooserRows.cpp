@@ -177,7 +177,8 @@ const Mode kModes[] = {
 
 } // namespace
 
-void RebuildOpenTransfers(const std::filesystem::path& packagedRegister, const std::filesystem::path& openTransfers)
+void RebuildOpenTransfers(const std::filesystem::path& packagedRegister, const std::filesystem::path& followingRegister,
+                          const std::filesystem::path& openTransfers)
 {
     std::vector<MovementRecord> open;
     const auto reference = [](const MovementRecord& r) {
@@ -185,7 +186,11 @@ void RebuildOpenTransfers(const std::filesystem::path& packagedRegister, const s
         n.trim();
         return n.str();
     };
-    for (const MovementRecord& r : store::MovementFile(packagedRegister).readAll()) {
+    std::vector<MovementRecord> movements = store::MovementFile(packagedRegister).readAll();
+    for (const MovementRecord& r : store::MovementFile(followingRegister).readAll())
+        if (r.TIPMOV == "e")
+            movements.push_back(r);
+    for (const MovementRecord& r : movements) {
         const bool transfer = r.TIPMOV == "E";
         const bool receipt = r.TIPMOV == "e";
         if (!transfer && !receipt)
@@ -226,7 +231,9 @@ ChooserList BuildChooserList(store::Context& ctx, const QString& mode, const QSt
     try {
         source = layout.source(ctx, year);
         if (mode == u"E")
-            RebuildOpenTransfers(store::RegisterPath(ctx.RegistersFolder, year, u"CND"), source);
+            RebuildOpenTransfers(store::RegisterPath(ctx.RegistersFolder, year, u"CND"),
+                                 store::RegisterPath(ctx.RegistersFolder, QString::number(year.toInt() + 1), u"CND"),
+                                 source);
         std::vector<MovementRecord> records = store::MovementFile(source).readAll();
         for (auto r = records.rbegin(); r != records.rend(); ++r) {
             store::TrimMovement(*r);

@@ -31,7 +31,10 @@ ChooserList BuildChooserList(store::Context& ctx, const QString& mode, const QSt
 
 // DACHIUDERE.DAT: the e-AD transfers of a packaged-product register still awaiting their receipt
 // note. Transfers under one e-AD (same reference number) show as one record with their excise and
-// guarantees summed; a receipt note closes it (type "X").
-void RebuildOpenTransfers(const std::filesystem::path& packagedRegister, const std::filesystem::path& openTransfers);
+// guarantees summed; a receipt note closes it (type "X"). The receipt notes of the following
+// year's register (`followingRegister`, may be missing) close them too: an e-AD of December is
+// often received in January.
+void RebuildOpenTransfers(const std::filesystem::path& packagedRegister, const std::filesystem::path& followingRegister,
+                          const std::filesystem::path& openTransfers);
 
 } // namespace kit

@@ -71,6 +71,12 @@ double ExciseAmount(double hectolitreDegrees, double rate)
     return rounded(hectolitreDegrees * rate, 2);
 }
 
+double ExciseAt(PackagingKind kind, double hectolitreDegrees, double rate)
+{
+    const double excise = ExciseAmount(hectolitreDegrees, rate);
+    return kind == PackagingKind::Return ? -excise : excise;
+}
+
 PackagingResult ComputePackaging(const PackagingInput& input, const PackagingRoundings& roundings,
                                  std::optional<double> rate)
 {
@@ -85,8 +91,7 @@ PackagingResult ComputePackaging(const PackagingInput& input, const PackagingRou
     }
     result.rateFound = true;
     result.rate = rounded(*rate, 4);
-    const double excise = ExciseAmount(result.hectolitreDegrees, result.rate);
-    result.excise = input.kind == PackagingKind::Return ? -excise : excise;
+    result.excise = ExciseAt(input.kind, result.hectolitreDegrees, result.rate);
     result.storedExcise = input.exciseDue ? result.excise : 0.0;
     if (input.kind == PackagingKind::Transfer) {
         result.transferExcise = result.excise;

@@ -89,6 +89,10 @@ std::optional<double> TableRateInForce(store::Context& ctx, double date);
 // The excise of `hectolitreDegrees` at `rate`, rounded to 2 decimals.
 double ExciseAmount(double hectolitreDegrees, double rate);
 
+// The excise of a movement's hectolitre-degrees at a rate (already to 4 decimals): negative for a
+// return, rounded to 2 decimals.
+double ExciseAt(PackagingKind kind, double hectolitreDegrees, double rate);
+
 // The computation from given roundings and rate (nothing = no rate in force at the date).
 PackagingResult ComputePackaging(const PackagingInput& input, const PackagingRoundings& roundings,
                                  std::optional<double> rate);

@@ -170,6 +170,33 @@ TEST(Chooser, OpenTransfersMergeByReferenceAndCloseOnTheirReceiptNote)
     EXPECT_DOUBLE_EQ(file[1].DATPRE, 0);
 }
 
+TEST(Chooser, ReceiptNotesOfTheFollowingYearCloseTheirTransfers)
+{
+    TestContext t;
+    const auto withArc = [](MovementRecord m, const char* arc) {
+        m.NUMDOC = arc;
+        return m;
+    };
+    // Two December transfers; the note of the first arrives in January, in the next register,
+    // which also holds a transfer of its own with the second's reference (not this year's).
+    store::MovementFile(t.registers("2024.CND"))
+        .writeAll({withArc(record(1, "E", 340), "ARC-DIC"), withArc(record(2, "E", 350), "ARC-OPEN")});
+    MovementRecord january = withArc(record(1, "e", 375), "ARC-DIC");
+    MovementRecord nextTransfer = withArc(record(2, "E", 376), "ARC-OPEN");
+    nextTransfer.DATPRE = 99;
+    store::MovementFile(t.registers("2025.CND")).writeAll({january, nextTransfer});
+
+    const kit::ChooserList list = kit::BuildChooserList(t.ctx, QStringLiteral("E"), QStringLiteral("2024"));
+    EXPECT_EQ(numbers(list), (std::vector<int>{2}));
+    const std::vector<MovementRecord> file = store::MovementFile(t.ctx.TempFolder / "DACHIUDERE.DAT").readAll();
+    ASSERT_EQ(file.size(), 2u);
+    EXPECT_DOUBLE_EQ(file[1].DATPRE, 0); // the next year's transfer is not added to this year's
+
+    // The following year lists its own transfer, untouched by the earlier year's.
+    EXPECT_EQ(numbers(kit::BuildChooserList(t.ctx, QStringLiteral("E"), QStringLiteral("2025"))),
+              (std::vector<int>{2}));
+}
+
 TEST(Chooser, AdvanceCommunicationsToSendAreThoseNotSent)
 {
     TestContext t;

@@ -80,6 +80,22 @@ void writeTable(const Context& ctx, const char* name, const std::vector<ConfigRe
     ConfigFile(TablePath(ctx.DataFolder, QString::fromLatin1(name), u"TAB")).writeAll(entries);
 }
 
+void writeExciseRates(const Context& ctx, const std::vector<std::pair<const char*, double>>& rates)
+{
+    std::vector<ConfigRecord> entries;
+    for (const auto& [from, rate] : rates) {
+        ConfigRecord c;
+        InitConfigRecord(c);
+        c.Number = static_cast<std::int32_t>(entries.size()) + 1;
+        c.ST2250[0] = "ACCISE";
+        c.REALI1[0] = day(from);
+        c.REALI1[1] = rate;
+        PadConfigRecord(c);
+        entries.push_back(c);
+    }
+    writeTable(ctx, "ACCISE", entries);
+}
+
 void writeMaterials(const Context& ctx, const std::vector<std::string>& names)
 {
     std::vector<ConfigRecord> entries;

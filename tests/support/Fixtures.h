@@ -39,6 +39,8 @@ store::MovementRecord unload(int number, const char* date, const char* material,
 
 // A code table with its structure file (one key field): DATI_GEN/<name>.TAB and .STR.
 void writeTable(const store::Context& ctx, const char* name, const std::vector<store::ConfigRecord>& entries);
+// The excise rate table ACCISE: each rate in force from its date ("DD/MM/YYYY"), in the order given.
+void writeExciseRates(const store::Context& ctx, const std::vector<std::pair<const char*, double>>& rates);
 // The raw materials, in the order given.
 void writeMaterials(const store::Context& ctx, const std::vector<std::string>& names);
 
