@@ -255,14 +255,14 @@ TEST(ChooserScreen, AYearOutOfRangeKeepsTheFocusOnTheYear)
         SCOPED_TRACE(year);
         chooser.LANNO->setFocus();
         chooser.LANNO->setText(QString::fromLatin1(year));
-        chooser.LANNOExit();
+        chooser.LISTA->setFocus(); // leaving the year checks it
         EXPECT_EQ(QApplication::focusWidget(), chooser.LANNO);
         EXPECT_EQ(t.ctx.ChosenYear, QString::fromLatin1(year));
         EXPECT_EQ(chooser.LISTA->rowCount(), 1);
     }
 
     chooser.LANNO->setText(QStringLiteral("2019"));
-    chooser.LANNOExit();
+    chooser.LISTA->setFocus();
     EXPECT_EQ(t.ctx.ChosenYear, QStringLiteral("2019"));
     EXPECT_TRUE(QApplication::focusWidget() == chooser.LISTA || chooser.LISTA->isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(chooser.LISTA->rowCount(), 2);
