@@ -2,6 +2,7 @@
 #include "kit/TFCANCMOVIM.h"
 #include "store/Dates.h"
 #include "store/IoError.h"
+#include "store/LockFile.h"
 #include "store/RecordCodec.h"
 #include "store/RecordFile.h"
 #include "support/TestContext.h"
@@ -40,6 +41,21 @@ MovementRecord mov(int number, const char* date, const std::function<void(Moveme
         fields(m);
     PadMovement(m);
     return m;
+}
+
+// The fields of a packaged-register movement of lot L24-07.
+std::function<void(MovementRecord&)> packagedRecord(const char* type, double unitVolume)
+{
+    return [type, unitVolume](MovementRecord& m) {
+        m.TIPMOV = type;
+        m.NUMDOC = "12";
+        m.LMOSTO = "L24-07";
+        m.LITRII = 2.4;
+        m.FINALE = 24;
+        m.LITPRE = unitVolume;
+        m.KIWATT = 12.34;
+        m.TBIRRA = "BIONDA";
+    };
 }
 
 void writeRegister(TestContext& t, const std::string& name, const std::vector<MovementRecord>& records)
@@ -144,18 +160,6 @@ TEST(DeletionByPeriod, ListsEachKindOfMovementWithItsLine)
             m.LITPRE = 100;
             m.LITRII = 12.5;
             m.ANNOTA = "febbraio";
-        };
-    };
-    const auto packagedRecord = [](const char* type, double unitVolume) {
-        return [type, unitVolume](MovementRecord& m) {
-            m.TIPMOV = type;
-            m.NUMDOC = "12";
-            m.LMOSTO = "L24-07";
-            m.LITRII = 2.4;
-            m.FINALE = 24;
-            m.LITPRE = unitVolume;
-            m.KIWATT = 12.34;
-            m.TBIRRA = "BIONDA";
         };
     };
     const auto advanceRecord = [](double sent) {
@@ -574,14 +578,8 @@ TEST(DeletionByPeriod, DeletingATransferUnloadTakesItsLoadAndWasteInOneRewrite)
 {
     const auto packaged = [](int number, const char* date, const char* type, int link) {
         return mov(number, date, [=](MovementRecord& m) {
-            m.TIPMOV = type;
+            packagedRecord(type, 20)(m);
             m.LinkNumber = link;
-            m.NUMDOC = "T1";
-            m.LMOSTO = "L24-07";
-            m.LITRII = 2.4;
-            m.FINALE = 10;
-            m.LITPRE = 20;
-            m.TBIRRA = "BIONDA";
         });
     };
     const std::vector<MovementRecord> cnd = {
@@ -596,7 +594,7 @@ TEST(DeletionByPeriod, DeletingATransferUnloadTakesItsLoadAndWasteInOneRewrite)
     Screen s(t, "N");
 
     // Newest first: 7, 6, 5, 4, 3, 2, 1; each unload names what goes with it.
-    const QString tail = QStringLiteral(" T1 L24-07 Hlg 2,4 cont. 10x vol. 20 accisa 0 BIONDA");
+    const QString tail = QStringLiteral(" 12 L24-07 Hlg 2,4 cont. 24x vol. 20 accisa 12,34 BIONDA");
     const QStringList lines = listed(s.screen);
     ASSERT_EQ(lines.size(), 7);
     EXPECT_EQ(lines[5], QStringLiteral("11/03/2024 I") + tail + QStringLiteral("  -- con: 11/03/2024 K") + tail
@@ -614,6 +612,23 @@ TEST(DeletionByPeriod, DeletingATransferUnloadTakesItsLoadAndWasteInOneRewrite)
     EXPECT_EQ(lots, 2);
     EXPECT_FALSE(s.screen.isVisible());
     EXPECT_FALSE(fs::exists(t.registers("2024.CND$")));
+}
+
+TEST(DeletionByPeriod, ATransferIsDeletedUnderTheRegistersLock)
+{
+    TestContext t;
+    const fs::path file = t.registers("2024.CND");
+    writeRegister(t, "2024.CND",
+                  {mov(2, "11/03/2024", packagedRecord("I", 20)), mov(3, "11/03/2024", [](MovementRecord& m) {
+                       packagedRecord("K", 20)(m);
+                       m.LinkNumber = 2;
+                   })});
+    testing_support::writeBytes(LockPath(file), "");
+    t.prompt.answer(true); // after the waits: nobody is really using it
+    kit::DeleteTransfer(t.ctx, file, 2);
+    EXPECT_EQ(t.prompt.messages().size(), 11u);
+    EXPECT_EQ(numbersIn(file), std::vector<int>{});
+    EXPECT_FALSE(fs::exists(LockPath(file)));
 }
 
 TEST(DeletionByPeriod, OnlySiLeftForAnotherFieldDeletes)
