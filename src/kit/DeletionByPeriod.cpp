@@ -108,7 +108,7 @@ QString advanceLine(const MovementRecord& r)
     // The sending date and time come back from the certified mail; LMOSTO holds the time.
     const QString sent = r.DATPRE < kUnsentBefore ? QStringLiteral("non inviata")
                                                   : date(r.DATPRE) + QStringLiteral(" ore ") + text(r.LMOSTO);
-    return date(r.DATMOV) + QStringLiteral(" N° ") + QString::number(r.NUMCTT) + QStringLiteral(" ")
+    return date(r.DATMOV) + QStringLiteral(" N° ") + number(r.NUMCTT) + QStringLiteral(" ")
         + text(r.TBIRRA) + QStringLiteral(" quantità ") + number(r.LITPRE) + QStringLiteral(" --> ") + sent;
 }
 
@@ -120,6 +120,27 @@ QString exciseLine(const MovementRecord& r)
             + QStringLiteral(" |sanzione: ") + number(r.LITRII, 2) + QStringLiteral(" |interessi: ")
             + number(r.KIWATT, 2);
     return head + QStringLiteral(" accisa a debito ") + number(r.KIWATT, 2) + QStringLiteral(" ") + text(r.ANNOTA);
+}
+
+// A transfer unload "I" carries its load "K" and its waste "Z" with it: they hold its number in
+// `LinkNumber` and are reached only through it.
+bool isTransferUnload(const MovementRecord& record)
+{
+    return record.TIPMOV == "I" && record.Number > 0;
+}
+
+// The packaged-register records that belong to the transfer unload `unload` (trimmed).
+std::vector<MovementRecord> linkedTo(const QByteArray& bytes, const MovementRecord& unload)
+{
+    std::vector<MovementRecord> linked;
+    if (!isTransferUnload(unload))
+        return linked;
+    for (qsizetype k = 0; k < bytes.size() / kSize; ++k) {
+        const MovementRecord record = recordAt(bytes, k);
+        if (record.LinkNumber == unload.Number)
+            linked.push_back(trimmed(record));
+    }
+    return linked;
 }
 
 std::optional<int> yearOf(double dayNumber)
@@ -264,8 +285,16 @@ void DeletionByPeriod::build(const Period& period)
     std::vector<Listed> listed;
     for (qsizetype k = 0; k < count; ++k) {
         const MovementRecord record = trimmed(recordAt(bytes, k));
-        if (IsListedForDeletion(*mode_, record, period.from, period.to))
-            listed.push_back({k, record.DATMOV, DeletionLine(*mode_, record)});
+        if (!IsListedForDeletion(*mode_, record, period.from, period.to))
+            continue;
+        QString line = DeletionLine(*mode_, record);
+        if (mode_->letter == 'N') {
+            // What goes with a transfer unload is named on its line.
+            const std::vector<MovementRecord> linked = linkedTo(bytes, record);
+            for (std::size_t i = 0; i < linked.size(); ++i)
+                line += (i == 0 ? QStringLiteral("  -- con: ") : QStringLiteral(" ; ")) + DeletionLine(*mode_, linked[i]);
+        }
+        listed.push_back({k, record.DATMOV, line});
     }
     if (mode_->dated) {
         // Newest first; the registers are kept in date order, so records of one day come last
@@ -309,9 +338,12 @@ void DeletionByPeriod::deleteLines(const std::vector<int>& lines)
 
 void DeletionByPeriod::deleteOne(const MovementRecord& chosen)
 {
-    // DeleteMovement takes a brew's automatic raw-material unloads with it; the other registers
-    // have no cascade.
-    store::DeleteMovement(ctx_, chosen.Number, register_);
+    // DeleteMovement takes a brew's automatic raw-material unloads with it; a transfer unload
+    // takes its load and waste; the other registers have no cascade.
+    if (mode_->letter == 'N' && isTransferUnload(trimmed(chosen)))
+        DeleteTransfer(ctx_, register_, chosen.Number);
+    else
+        store::DeleteMovement(ctx_, chosen.Number, register_);
     const store::InstallationSettings& plant = ctx_.Installation;
     switch (mode_->letter) {
     case 'C':
@@ -334,6 +366,32 @@ void DeletionByPeriod::deleteOne(const MovementRecord& chosen)
     default:
         break;
     }
+}
+
+void DeleteTransfer(store::Context& ctx, const std::filesystem::path& path, std::int32_t unload)
+{
+    store::FileLock lock(ctx.prompt(), path);
+    const store::MovementFile file(path);
+    file.createIfMissing();
+    const QByteArray bytes = file.readBytesForRewrite();
+    const qsizetype count = bytes.size() / kSize;
+    QByteArray kept;
+    kept.reserve(bytes.size());
+    bool unloadGone = false;
+    for (qsizetype k = 0; k < count; ++k) {
+        const MovementRecord record = recordAt(bytes, k);
+        if (!unloadGone && record.Number == unload) {
+            unloadGone = true;
+            continue;
+        }
+        if (record.LinkNumber == unload)
+            continue;
+        kept.append(bytes.constData() + k * kSize, kSize);
+    }
+    // One rewrite: the three parts of the transfer go together or not at all.
+    if (kept.size() != count * kSize)
+        file.replaceBytes({kept});
+    lock.release();
 }
 
 void UndoCorrection(store::Context& ctx, const std::filesystem::path& path, const MovementRecord& cancelling)

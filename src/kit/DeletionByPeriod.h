@@ -104,6 +104,11 @@ private:
     QStringList lines_;
 };
 
+// Deletes the transfer unload numbered `unload` from the packaged-product register `path` with
+// the records that belong to it (its load and its waste, `LinkNumber` = `unload`), in one rewrite
+// of the file under its lock. Throws IoError; the file is then as it was.
+void DeleteTransfer(store::Context& ctx, const std::filesystem::path& path, std::int32_t unload);
+
 // Undoes a correction whose cancelling record has just been deleted from the excise file
 // `path`: under the file's lock, the corrected record (numbered as the cancelling record's
 // `LinkNumber`, `CorrState` "C") gets a blank `CorrState` again and the replacement of the same

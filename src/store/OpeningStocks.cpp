@@ -34,8 +34,11 @@ constexpr double kWortLitresLeft = 0.000001;
 constexpr double kPackagedDegreesLoaded = 0.00001;
 
 // Packaged movements of one lot and container type count as the same item when their degrees
-// Plato and their unit volumes differ by less than these.
+// Plato and their unit volumes differ by less than these. Degrees exactly 0.06 apart are two
+// items, as for the packaging screens; the difference of two typed degrees carries binary noise
+// either way (5,06 - 5 is a hair below 0.06, 12,06 - 12 a hair above), which kDegreesNoise absorbs.
 constexpr double kSameDegrees = 0.06;
+constexpr double kDegreesNoise = 1e-9;
 constexpr double kSameUnitVolume = 0.000001;
 
 // Raw-material quantities are summed as the registers show them.
@@ -201,7 +204,7 @@ PackagedItem* packagedItemOf(std::vector<PackagedItem>& items, const ByText<std:
         return nullptr;
     for (const std::size_t k : it->second) {
         PackagedItem& item = items[k];
-        if (item.containerType == record.INIZIO && std::fabs(item.degrees - record.GRAREA) < kSameDegrees
+        if (item.containerType == record.INIZIO && std::fabs(item.degrees - record.GRAREA) < kSameDegrees - kDegreesNoise
             && std::fabs(item.unitVolume - record.LITPRE) < kSameUnitVolume)
             return &item;
     }

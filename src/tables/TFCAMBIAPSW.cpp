@@ -226,7 +226,6 @@ void TFCAMBIAPSW::FormShow()
 {
     const kit::SuspendedExits suspended(exits_);
     stopped_ = false;
-    passwordUnreadable_ = false;
     for (QLineEdit* edit : {DENOM2, INDIR2, OLDCITTA2, OLDC_A_P2, CITTA2})
         edit->clear();
     std::optional<store::LoadedUserRecord> loaded;
@@ -241,7 +240,6 @@ void TFCAMBIAPSW::FormShow()
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return;
     }
-    passwordUnreadable_ = loaded->passwordUnreadable;
     ctx_.CompanyBefore = loaded->record;
     store::TrimUserRecord(ctx_.CompanyBefore);
     const store::UserRecord& before = ctx_.CompanyBefore;
@@ -278,7 +276,12 @@ bool TFCAMBIAPSW::C_A_P2Exit()
 
 void TFCAMBIAPSW::BWEBClick()
 {
-    kit::OpenWebAddress(ctx_, DENOM2->text());
+    if (kit::OpenWebAddress(ctx_, DENOM2->text()))
+        return;
+    // Without a customs telematic host in the installation settings the page address stays empty.
+    ctx_.prompt().showMessage(DENOM2->text().trimmed().isEmpty()
+                                  ? QStringLiteral("L'indirizzo della pagina CAMBIO PASSWORD non è configurato")
+                                  : QStringLiteral("L'indirizzo della pagina CAMBIO PASSWORD non è un indirizzo web"));
 }
 
 bool TFCAMBIAPSW::BCONFEnter()
@@ -288,6 +291,13 @@ bool TFCAMBIAPSW::BCONFEnter()
         // Only reachable when the date was never left; the same silent check as leaving it.
         stopped_ = true;
         C_A_P2->setFocus();
+        return false;
+    }
+    if (CITTA2->text().trimmed().isEmpty()) {
+        // Confirming without a new password would wipe the stored one and date it today.
+        stopped_ = true;
+        ctx_.prompt().showMessage(QStringLiteral("Digitare la nuova password: quella memorizzata resta invariata"));
+        CITTA2->setFocus();
         return false;
     }
     stopped_ = false;
@@ -310,9 +320,8 @@ void TFCAMBIAPSW::BCONFClick()
     }
     if (!BCONFEnter())
         return;
-    const bool keepStoredPassword = passwordUnreadable_ && CITTA2->text().trimmed().isEmpty();
     try {
-        WriteCompanyRecord(ctx_, ctx_.CompanyEdit, keepStoredPassword);
+        WriteCompanyRecord(ctx_, ctx_.CompanyEdit, false); // a new password is always typed here
         ctx_.CompanyStored = ctx_.CompanyEdit;
     } catch (const store::IoError& error) {
         ctx_.prompt().showMessage(error.text());

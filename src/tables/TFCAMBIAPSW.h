@@ -92,7 +92,6 @@ private:
 
     store::Context& ctx_;
     kit::FieldExits* exits_ = nullptr;
-    bool passwordUnreadable_ = false; // the old password is sealed with another installation's key
     bool warned_ = false;             // the short-password warning was given for the password typed
     bool stopped_ = false;            // the last check sent the user back to a field
 };

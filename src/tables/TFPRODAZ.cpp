@@ -773,6 +773,16 @@ void TFPRODAZ::BNUOVAMPClick()
     }
     if (ctx_.EditTableRecord.Number <= 0)
         return;
+    // A material the recipe already has keeps its one row: a second row would be saved too, and
+    // reading the recipe back would let its quantity replace the first one's.
+    const QString name = ctx_.EditTableRecord.ST1250[0].toQString().trimmed();
+    for (std::size_t row = 0; row < lines_.size(); ++row) {
+        if (lines_[row].ST1250[0].toQString().trimmed() == name) {
+            STGRID->setCurrentCell(static_cast<int>(row), 1);
+            STGRID->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     // A material just created is not yet used by the recipe.
     store::ConfigRecord line = ctx_.EditTableRecord;
     line.REALI1[0] = 0;

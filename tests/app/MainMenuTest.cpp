@@ -539,6 +539,7 @@ TEST(MainMenu, WithMachineDataByFtpThePlantEntriesOpenTheFtpImport)
     MenuRun run;
     run.t.ctx.Installation.MachineDataByFtp = true;
     const auto& entries = app::MainMenuEntries();
+    QStringList checked; // the modes the two plant entries (packaging line, labeller) handed over
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i].caption.contains(QStringLiteral("Avvia l'applicazione Industria 4.0"))
             || entries[i].menu.contains(QStringLiteral("Produzioni")))
@@ -547,7 +548,10 @@ TEST(MainMenu, WithMachineDataByFtpThePlantEntriesOpenTheFtpImport)
         run.entry(i);
         EXPECT_EQ(run.screens.shown, QStringList{QStringLiteral("TFIMPORTA40_DA_FTP")});
         EXPECT_EQ(run.t.ctx.ModeLetter, entries[i].tag == 2 ? QStringLiteral("E") : QStringLiteral("I"));
+        checked << run.t.ctx.ModeLetter;
     }
+    checked.sort();
+    EXPECT_EQ(checked, (QStringList{QStringLiteral("E"), QStringLiteral("I")}));
     EXPECT_TRUE(run.t.launcher.calls().empty());
 }
 

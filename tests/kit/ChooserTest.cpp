@@ -5,6 +5,7 @@
 #include "store/RecordFile.h"
 #include "support/TestContext.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -281,4 +282,32 @@ TEST(ChooserScreen, TheYearTypedChoosesTheFileAndAPickReturnsItsNumber)
     chooser.FormShow();
     chooser.BABBANDONAClick();
     EXPECT_EQ(t.ctx.ChosenRecordNo, -1);
+}
+
+TEST(ChooserScreen, AYearOutOfRangeKeepsTheFocusOnTheYear)
+{
+    TestContext t;
+    store::MovementFile(t.registers("2024.CTT")).writeAll({record(1, "C", 5)});
+    store::MovementFile(t.registers("2019.CTT")).writeAll({record(4, "C", 1), record(5, "S", 2)});
+    t.ctx.ModeLetter = QStringLiteral("M");
+    kit::TFSCEGLIMOVIMENTO chooser(t.ctx);
+    chooser.show();
+    QApplication::setActiveWindow(&chooser);
+
+    // The year typed is taken as it is; a year out of range sends the user back to it.
+    for (const char* year : {"2018", "2061", "20"}) {
+        SCOPED_TRACE(year);
+        chooser.LANNO->setFocus();
+        chooser.LANNO->setText(QString::fromLatin1(year));
+        chooser.LISTA->setFocus(); // leaving the year checks it
+        EXPECT_EQ(QApplication::focusWidget(), chooser.LANNO);
+        EXPECT_EQ(t.ctx.ChosenYear, QString::fromLatin1(year));
+        EXPECT_EQ(chooser.LISTA->rowCount(), 1);
+    }
+
+    chooser.LANNO->setText(QStringLiteral("2019"));
+    chooser.LISTA->setFocus();
+    EXPECT_EQ(t.ctx.ChosenYear, QStringLiteral("2019"));
+    EXPECT_TRUE(QApplication::focusWidget() == chooser.LISTA || chooser.LISTA->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(chooser.LISTA->rowCount(), 2);
 }

@@ -2,6 +2,7 @@
 #include "kit/TFCANCMOVIM.h"
 #include "store/Dates.h"
 #include "store/IoError.h"
+#include "store/LockFile.h"
 #include "store/RecordCodec.h"
 #include "store/RecordFile.h"
 #include "support/TestContext.h"
@@ -40,6 +41,21 @@ MovementRecord mov(int number, const char* date, const std::function<void(Moveme
         fields(m);
     PadMovement(m);
     return m;
+}
+
+// The fields of a packaged-register movement of lot L24-07.
+std::function<void(MovementRecord&)> packagedRecord(const char* type, double unitVolume)
+{
+    return [type, unitVolume](MovementRecord& m) {
+        m.TIPMOV = type;
+        m.NUMDOC = "12";
+        m.LMOSTO = "L24-07";
+        m.LITRII = 2.4;
+        m.FINALE = 24;
+        m.LITPRE = unitVolume;
+        m.KIWATT = 12.34;
+        m.TBIRRA = "BIONDA";
+    };
 }
 
 void writeRegister(TestContext& t, const std::string& name, const std::vector<MovementRecord>& records)
@@ -146,18 +162,6 @@ TEST(DeletionByPeriod, ListsEachKindOfMovementWithItsLine)
             m.ANNOTA = "febbraio";
         };
     };
-    const auto packagedRecord = [](const char* type, double unitVolume) {
-        return [type, unitVolume](MovementRecord& m) {
-            m.TIPMOV = type;
-            m.NUMDOC = "12";
-            m.LMOSTO = "L24-07";
-            m.LITRII = 2.4;
-            m.FINALE = 24;
-            m.LITPRE = unitVolume;
-            m.KIWATT = 12.34;
-            m.TBIRRA = "BIONDA";
-        };
-    };
     const auto advanceRecord = [](double sent) {
         return [sent](MovementRecord& m) {
             m.NUMCTT = 7;
@@ -217,6 +221,11 @@ TEST(DeletionByPeriod, ListsEachKindOfMovementWithItsLine)
          QStringLiteral("10/03/2024 S 12 L24-07 Hlg 2,4 cont. 24x vol. 0,0001 accisa 12,34 BIONDA")},
         {"advance communication not sent", "p", "2024.PRV", mov(1, "10/03/2024", advanceRecord(999)), advance,
          QStringLiteral("10/03/2024 N° 7 ROSSA quantità 1.000 --> non inviata")},
+        {"advance communication numbered 1000", "p", "2024.PRV", mov(1, "10/03/2024", [&](MovementRecord& m) {
+             advanceRecord(999)(m);
+             m.NUMCTT = 1000;
+         }),
+         advance, QStringLiteral("10/03/2024 N° 1.000 ROSSA quantità 1.000 --> non inviata")},
         {"advance communication sent", "p", "2024.PRV", mov(1, "10/03/2024", advanceRecord(day("12/03/2024"))),
          advance, QStringLiteral("10/03/2024 N° 7 ROSSA quantità 1.000 --> 12/03/2024 ore 09:15")},
         {"record E", "T", "2024.DER", mov(1, "10/03/2024", exciseRecord("E", "I")), excise,
@@ -534,6 +543,92 @@ TEST(DeletionByPeriod, DeletingAnUnsentCorrectionBringsBackTheCorrectedRecord)
     EXPECT_EQ(encoded(left[1]), encoded(otherReplacement));
     EXPECT_EQ(encoded(left[2]), encoded(later));
     EXPECT_FALSE(fs::exists(t.registers("2024.DER$")));
+}
+
+TEST(DeletionByPeriod, ARecordNumberedAsTheLinkButNotMarkedCorrectedKeepsItsState)
+{
+    TestContext t;
+    const auto excise = [](int number, const char* op, const char* corr, int link) {
+        return mov(number, "16/02/2024", [=](MovementRecord& m) {
+            m.RecKind = "E";
+            m.CODPAE = "01";
+            m.LMOSTO = "2024";
+            m.FlowOp = op;
+            m.CorrState = corr;
+            m.LinkNumber = link;
+        });
+    };
+    // Record 1 is itself the unsent replacement of an older correction, not the record corrected.
+    const MovementRecord notCorrected = excise(1, "I", "R", 6);
+    const MovementRecord cancelling = excise(3, "C", "", 1);
+    const MovementRecord replacement = excise(4, "I", "R", 1);
+    writeRegister(t, "2024.DER", {notCorrected, cancelling, replacement});
+
+    Screen s(t, "t");
+    ASSERT_EQ(s.screen.ELENCO->count(), 1);
+    tick(s.screen, 0);
+    confirm(s.screen, s.screen.MDADA);
+
+    const std::vector<MovementRecord> left = MovementFile(t.registers("2024.DER")).readAll();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(encoded(left[0]), encoded(notCorrected));
+}
+
+TEST(DeletionByPeriod, DeletingATransferUnloadTakesItsLoadAndWasteInOneRewrite)
+{
+    const auto packaged = [](int number, const char* date, const char* type, int link) {
+        return mov(number, date, [=](MovementRecord& m) {
+            packagedRecord(type, 20)(m);
+            m.LinkNumber = link;
+        });
+    };
+    const std::vector<MovementRecord> cnd = {
+        packaged(1, "10/03/2024", "C", 0), packaged(2, "11/03/2024", "I", 0), packaged(3, "11/03/2024", "K", 2),
+        packaged(4, "11/03/2024", "Z", 2), packaged(5, "12/03/2024", "S", 0), packaged(6, "13/03/2024", "I", 0),
+        packaged(7, "13/03/2024", "K", 6)};
+    TestContext t;
+    t.ctx.Installation.PackagingPlc = true;
+    int lots = 0;
+    t.ctx.Plant.BuildLotAvailability = [&](Context&) { ++lots; };
+    writeRegister(t, "2024.CND", cnd);
+    Screen s(t, "N");
+
+    // Newest first: 7, 6, 5, 4, 3, 2, 1; each unload names what goes with it.
+    const QString tail = QStringLiteral(" 12 L24-07 Hlg 2,4 cont. 24x vol. 20 accisa 12,34 BIONDA");
+    const QStringList lines = listed(s.screen);
+    ASSERT_EQ(lines.size(), 7);
+    EXPECT_EQ(lines[5], QStringLiteral("11/03/2024 I") + tail + QStringLiteral("  -- con: 11/03/2024 K") + tail
+                            + QStringLiteral(" ; 11/03/2024 Z") + tail);
+    EXPECT_EQ(lines[1], QStringLiteral("13/03/2024 I") + tail + QStringLiteral("  -- con: 13/03/2024 K") + tail);
+    EXPECT_EQ(lines[2], QStringLiteral("12/03/2024 S") + tail);
+
+    tick(s.screen, 5);
+    tick(s.screen, 4); // its load, ticked too: already gone with the unload
+    confirm(s.screen, s.screen.ELENCO);
+
+    EXPECT_EQ(numbersIn(t.registers("2024.CND")), (std::vector<int>{1, 5, 6, 7}));
+    const std::vector<MovementRecord> left = MovementFile(t.registers("2024.CND")).readAll();
+    EXPECT_EQ(encoded(left[3]), encoded(cnd[6])); // the other transfer's load stays as it was
+    EXPECT_EQ(lots, 2);
+    EXPECT_FALSE(s.screen.isVisible());
+    EXPECT_FALSE(fs::exists(t.registers("2024.CND$")));
+}
+
+TEST(DeletionByPeriod, ATransferIsDeletedUnderTheRegistersLock)
+{
+    TestContext t;
+    const fs::path file = t.registers("2024.CND");
+    writeRegister(t, "2024.CND",
+                  {mov(2, "11/03/2024", packagedRecord("I", 20)), mov(3, "11/03/2024", [](MovementRecord& m) {
+                       packagedRecord("K", 20)(m);
+                       m.LinkNumber = 2;
+                   })});
+    testing_support::writeBytes(LockPath(file), "");
+    t.prompt.answer(true); // after the waits: nobody is really using it
+    kit::DeleteTransfer(t.ctx, file, 2);
+    EXPECT_EQ(t.prompt.messages().size(), 11u);
+    EXPECT_EQ(numbersIn(file), std::vector<int>{});
+    EXPECT_FALSE(fs::exists(LockPath(file)));
 }
 
 TEST(DeletionByPeriod, OnlySiLeftForAnotherFieldDeletes)

@@ -63,6 +63,25 @@ TEST(BrewEntry, ProposalsFromTheWortRegister)
     EXPECT_TRUE(early.brewNumber.isEmpty());
 }
 
+TEST(BrewEntry, AFinalReadingOfNothingThisYearProposesLastYearsReading)
+{
+    TestContext t;
+    const auto record = [](int n, const char* date, const char* type, int start, int end) {
+        return movement(n, date, type, [&](MovementRecord& m) {
+            m.NUMDOC = "7";
+            m.INIZIO = start;
+            m.FINALE = end;
+        });
+    };
+    writeRegister(t.ctx, "2023", "CTT", {record(1, "20/12/2023", "C", 800, 900), record(2, "21/12/2023", "S", 900, 950)});
+    // The only record of the year so far has no meter reading.
+    writeRegister(t.ctx, "2024", "CTT", {record(1, "10/01/2024", "C", 0, 0), record(2, "20/01/2024", "C", 950, 1200)});
+    const WortProposal proposal = ProposeFromWortRegister(t.ctx.RegistersFolder, day("15/01/2024"));
+    EXPECT_EQ(proposal.startReading, 950);
+    EXPECT_EQ(proposal.brewNumber, QStringLiteral("8")); // this year's brew still numbers the next
+    EXPECT_EQ(ProposeFromWortRegister(t.ctx.RegistersFolder, day("20/01/2024")).startReading, 1200);
+}
+
 struct Stock {
     TestContext t;
     Stock()
@@ -102,6 +121,33 @@ TEST(BrewEntry, QuantitiesAreCappedByTheStock)
     EXPECT_FALSE(FirstAboveStock(lines).has_value());
     lines[1].quantity = 5.1;
     EXPECT_EQ(FirstAboveStock(lines), std::optional<std::size_t>(1));
+}
+
+TEST(BrewEntry, TheStockCheckIgnoresMaterialsNotUsed)
+{
+    // A material overdrawn by earlier movements is no fault of a brew that does not use it.
+    std::vector<MaterialLine> lines{{QStringLiteral("MALTO"), 0, -3}, {QStringLiteral("LUPPOLO"), 2, 5}};
+    EXPECT_FALSE(FirstAboveStock(lines).has_value());
+    lines[0].quantity = 0.5;
+    EXPECT_EQ(FirstAboveStock(lines), std::optional<std::size_t>(0));
+}
+
+TEST(BrewEntry, TheStockAtADateCountsThatDaysOwnMovements)
+{
+    Stock s;
+    // 05/02/2024: brew 4's unload of 40 kg; 20/02/2024: a load of 1.000 kg.
+    const auto at = [&](const char* date) {
+        return StockOf(StocksAtDate(s.t.ctx.RegistersFolder, day(date), std::nullopt).value(), QStringLiteral("MALTO"));
+    };
+    EXPECT_DOUBLE_EQ(at("04/02/2024"), 120);
+    EXPECT_DOUBLE_EQ(at("05/02/2024"), 80);
+    EXPECT_DOUBLE_EQ(at("19/02/2024"), 30);
+    EXPECT_DOUBLE_EQ(at("20/02/2024"), 1030);
+    const auto overYears = [&](const char* date) {
+        return StockOf(StocksOverYears(s.t.ctx.RegistersFolder, day(date), std::nullopt), QStringLiteral("MALTO"));
+    };
+    EXPECT_DOUBLE_EQ(overYears("04/02/2024"), 90);
+    EXPECT_DOUBLE_EQ(overYears("05/02/2024"), 50);
 }
 
 TEST(BrewEntry, LotOfAnotherBeerAndDuplicate)

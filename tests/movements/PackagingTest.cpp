@@ -189,6 +189,22 @@ TEST(PackagingComputation, RateRoundedToFourDecimals)
     EXPECT_EQ(RateInForce(t.ctx, day("30/06/2019")), std::nullopt);
 }
 
+TEST(PackagingComputation, TheRateIsUsedToFourDecimalsAndHectolitreDegreesToFive)
+{
+    // 1.000 hectolitre-degrees make the rate's fifth decimal show in the excise.
+    const PackagingResult big = ComputePackaging(input(PackagingKind::Packaging, "15/03/2024", true, 10000, 1, 10),
+                                                 PackagingRoundings{false, false}, 2.12346);
+    EXPECT_DOUBLE_EQ(big.hectolitreDegrees, 1000);
+    EXPECT_DOUBLE_EQ(big.rate, 2.1235);
+    EXPECT_DOUBLE_EQ(big.excise, 2123.5);
+
+    // 0,5 l at 12,3457 degrees: 0,0617285 hectolitre-degrees, kept as 0,06173.
+    const PackagingResult small = ComputePackaging(input(PackagingKind::Packaging, "15/03/2024", true, 1, 0.5, 12.3457),
+                                                   PackagingRoundings{false, false}, 1000);
+    EXPECT_DOUBLE_EQ(small.hectolitreDegrees, 0.06173);
+    EXPECT_DOUBLE_EQ(small.excise, 61.73);
+}
+
 TEST(PackagingComputation, NoTableAtAll)
 {
     TestContext t;

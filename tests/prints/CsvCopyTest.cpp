@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TextFieldCase{QStringLiteral("a;b"), QStringLiteral("\"a;b\"")},
                     TextFieldCase{QStringLiteral("la \"Rossa\""), QStringLiteral("\"la \"\"Rossa\"\"\"")},
                     TextFieldCase{QStringLiteral("riga\r\ndue"), QStringLiteral("\"riga\r\ndue\"")},
+                    TextFieldCase{QStringLiteral("riga\ndue"), QStringLiteral("\"riga\ndue\"")},
+                    TextFieldCase{QStringLiteral("riga\rdue"), QStringLiteral("\"riga\rdue\"")},
                     TextFieldCase{QStringLiteral("=SOMMA(A1:A9)"), QStringLiteral("'=SOMMA(A1:A9)")},
                     TextFieldCase{QStringLiteral("+39 055"), QStringLiteral("'+39 055")},
                     TextFieldCase{QStringLiteral("-5"), QStringLiteral("'-5")},

@@ -408,6 +408,23 @@ TEST(OpeningStocks, AMovementJoinsAnItemOnlyWithinTheTolerances)
     }
 }
 
+TEST(OpeningStocks, DegreesExactlySixHundredthsApartAreTwoItems)
+{
+    // Less than 0.06 joins, as the packaging screens match the same items; the pairs chosen have
+    // a binary difference a hair below, at and above 0.06.
+    const std::pair<double, double> cases[] = {{5.0, 5.06}, {12.0, 12.06}, {12.0, 11.94}, {0.5, 0.56}};
+    for (const auto& [first, second] : cases) {
+        SCOPED_TRACE(std::to_string(first) + " and " + std::to_string(second));
+        Registers r;
+        r.write(2020, "CND", {packaged({.degrees = first, .containers = 10}), packaged({.degrees = second, .containers = 5})});
+        r.compute(2021);
+        const std::vector<MovementRecord> gcn = r.read(2021, "GCN");
+        ASSERT_EQ(gcn.size(), 2u);
+        EXPECT_DOUBLE_EQ(gcn[0].GRAREA, first);
+        EXPECT_DOUBLE_EQ(gcn[1].GRAREA, second);
+    }
+}
+
 TEST(OpeningStocks, PackagedItemsAreKeptWithHectolitreDegreesLoadedOrContainersLeft)
 {
     struct Case {

@@ -103,6 +103,8 @@ TEST(InsertMovementByDate, KeepsEachRegistersOrder)
         {"unsent record E of the period is replaced", "2024.DER",
          {{1, 10, "", 0, 0, "E", "02", "I", 4}, {2, 20, "", 0, 0, "E", "03", "I"}},
          {0, 25, "", 0, 0, "E", "03", "I"}, {1, 3}},
+        {"an unsent record E of another period is not replaced", "2024.DER",
+         {{1, 10, "", 0, 0, "E", "02", "I"}}, {0, 25, "", 0, 0, "E", "03", "I"}, {1, 2}},
         {"a sent one is not replaced; placed after it", "2024.DER", {{1, 10, "", 0, 0, "E", "03", "I", 7}},
          {0, 10, "", 0, 0, "E", "03", "I"}, {1, 2}},
         {"a sent one is not replaced; earlier date before it", "2024.DER",

@@ -597,6 +597,38 @@ TEST(BeerTypes, ANewRawMaterialJoinsTheRecipeAndTheBeerTypeStillGetsTheNextNumbe
     }
 }
 
+TEST(BeerTypes, ARawMaterialTheRecipeAlreadyHasIsNotAddedAgainAndTakesTheFocus)
+{
+    Brewery b;
+    writeBeerTypes(b.t, {{1, "BIONDA", 70, 12}});
+    writeRecipe(b.t, 1, {{"LIEVITO US-05", 0}, {"LUPPOLO CASCADE", 0}, {"MALTO PILS", 250}});
+    b.t.screens.actions[QStringLiteral("TFMATPRI")] = [&] {
+        // The user typed a material that exists and saved it again: it comes back under a new number.
+        InitConfigRecord(b.t.ctx.EditTableRecord);
+        b.t.ctx.EditTableRecord.ST1250[0] = "MALTO PILS  ";
+        b.t.ctx.EditTableRecord.ST2250[0] = "MATPRIME";
+        b.t.ctx.EditTableRecord.Number = 4;
+    };
+    Screen s(b.t);
+    s.typeName(QStringLiteral("BIONDA"));
+    s.enter(s.screen.R10);
+
+    s.screen.BNUOVAMP->click();
+
+    EXPECT_EQ(s.shownColumn(0), kMaterials);
+    EXPECT_EQ(s.shownColumn(1), (QStringList{QString(), QString(), QStringLiteral("250")}));
+    EXPECT_EQ(linesIn(b.t.ctx.TempFolder / "RICETTA.APP").size(), 3u);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == s.screen.STGRID || s.screen.STGRID->isAncestorOf(focus));
+    EXPECT_EQ(s.screen.STGRID->currentRow(), 2);
+    EXPECT_EQ(s.screen.STGRID->currentColumn(), 1);
+
+    s.confirm();
+    EXPECT_EQ(entriesIn(b.t), (std::vector<Entry>{{1, "BIONDA"}})); // deleted and inserted again
+    EXPECT_EQ(linesIn(b.t.data("1.RCT")),
+              (std::vector<Line>{{"LIEVITO US-05", 0}, {"LUPPOLO CASCADE", 0}, {"MALTO PILS", 250}}));
+}
+
 TEST(BeerTypes, ARawMaterialEditorLeftWithoutSavingAddsNothing)
 {
     Brewery b;

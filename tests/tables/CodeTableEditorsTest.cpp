@@ -586,6 +586,32 @@ TEST(ExciseRates, RatesKeepDateOrderWhateverTheOrderOfEntry)
     EXPECT_TRUE(t.prompt.texts().isEmpty());
 }
 
+TEST(ExciseRates, ADayOrMonthOfOneDigitIsADate)
+{
+    // Typed key by key over the whole field; the mask's separators may be typed or skipped.
+    const std::pair<const char*, const char*> cases[] = {
+        {"1/7/2023", "01/07/2023"}, {"1/07/2023", "01/07/2023"}, {"01/7/2023", "01/07/2023"},
+        {"1 /7 /2023", "01/07/2023"}, {" 1/ 7/2023", "01/07/2023"}, {"15/7/2023", "15/07/2023"},
+    };
+    for (const auto& [typed, date] : cases) {
+        SCOPED_TRACE(typed);
+        Installation i;
+        TestContext& t = i.t;
+        t.screens.actions[QStringLiteral("TFLISTVIEW")] = [&] { t.ctx.ListChoice = -1; };
+        const auto screen = shown<TFTABACCISE>(t);
+        screen->R10->setFocus();
+        screen->R10->selectAll();
+        type(screen->R10, QString::fromLatin1(typed));
+        press(screen->R10, Qt::Key_Return); // leaving the date checks it
+        EXPECT_EQ(QApplication::focusWidget(), screen->R11);
+        type(screen->R11, QStringLiteral("2,5"));
+        screen->R11Exit();
+        screen->BCONFClick();
+        EXPECT_TRUE(t.prompt.texts().isEmpty()) << t.prompt.texts().join(u'|').toStdString();
+        EXPECT_EQ(ratesIn(t), QStringList{QStringLiteral("1 ") + QString::fromLatin1(date) + QStringLiteral(" 2.50000")});
+    }
+}
+
 TEST(ExciseRates, DeletingARateAsksNothing)
 {
     Installation i;

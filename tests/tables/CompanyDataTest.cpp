@@ -5,6 +5,7 @@
 #include "store/RecordFile.h"
 #include "store/SecretBox.h"
 #include "store/UserFile.h"
+#include "support/RealMessageBoxes.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -619,5 +620,69 @@ TEST(PasswordScreen, TheSiteButtonOpensOnlyAWebAddress)
             EXPECT_EQ(t.launcher.urls()[0].toString(), address.trimmed());
         }
         EXPECT_TRUE(t.launcher.programs().empty());
+    }
+}
+
+TEST(PasswordScreen, ConfirmingWithoutANewPasswordKeepsTheStoredOneAndItsDate)
+{
+    const QString refused = QStringLiteral("Digitare la nuova password: quella memorizzata resta invariata");
+    for (const QString& typed : {QString(), QStringLiteral("    ")}) {
+        SCOPED_TRACE(typed.toStdString());
+        TestContext t;
+        writeCompany(t, company());
+        const std::string before = readBytes(companyFile(t));
+        TFCAMBIAPSW screen(t.ctx);
+        screen.show();
+        screen.CITTA2->setText(typed);
+        EXPECT_FALSE(screen.BCONFEnter());
+        EXPECT_EQ(screen.focusWidget(), screen.CITTA2);
+        screen.BCONFClick(); // the click that follows the refused check
+        screen.BCONFClick(); // and one more, as from the keyboard
+        EXPECT_TRUE(screen.isVisible());
+        EXPECT_EQ(readBytes(companyFile(t)), before);
+        EXPECT_EQ(t.prompt.messages(), QStringList(2, refused));
+        EXPECT_EQ(storedCompany(t).CITTA2, "Luppolo#2024");
+        EXPECT_EQ(storedCompany(t).C_A_P2, "01/02/2024");
+    }
+}
+
+TEST(PasswordScreen, ReachingConfirmWithoutANewPasswordShowsARealMessageAndReturnsToThePassword)
+{
+    TestContext t;
+    writeCompany(t, company());
+    const std::string before = readBytes(companyFile(t));
+    TFCAMBIAPSW screen(t.ctx);
+    screen.show();
+    screen.activateWindow();
+    QApplication::setActiveWindow(&screen);
+    testing_support::RealMessageBoxes boxes(t.prompt);
+    screen.C_A_P2->setFocus();
+    screen.BCONF->setFocus();
+    testing_support::RealMessageBoxes::settle();
+    EXPECT_EQ(boxes.closed(), 1);
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), screen.CITTA2);
+    EXPECT_EQ(readBytes(companyFile(t)), before);
+}
+
+TEST(PasswordScreen, TheSiteButtonSaysWhenThereIsNoAddressToOpen)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QString(), QStringLiteral("L'indirizzo della pagina CAMBIO PASSWORD non è configurato")},
+        {QStringLiteral("   "), QStringLiteral("L'indirizzo della pagina CAMBIO PASSWORD non è configurato")},
+        {QStringLiteral("file:///etc/passwd"), QStringLiteral("L'indirizzo della pagina CAMBIO PASSWORD non è un indirizzo web")},
+        {kPageHead, QString()},
+    };
+    for (const auto& [address, said] : cases) {
+        SCOPED_TRACE(address.toStdString());
+        TestContext t;
+        UserRecord u = company();
+        u.DENOM2.setQString(address);
+        u.DENOM2Tail.setQString(QString());
+        writeCompany(t, u);
+        TFCAMBIAPSW screen(t.ctx);
+        screen.show();
+        screen.BWEB->click();
+        EXPECT_EQ(t.prompt.messages(), said.isEmpty() ? QStringList() : QStringList{said});
     }
 }
