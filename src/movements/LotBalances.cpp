@@ -218,7 +218,9 @@ private:
         const bool transfer = kind_ == LotBuildKind::TransferStock;
         if (!isType(r, transfer ? "CIKRS" : "CEIKRS") || !taken(r, fileYear, packagedRegister))
             return;
-        const double platoTolerance = transfer ? 0.001 : 0.06;
+        // Degrees closer than the tolerance are one item; the difference of two typed degrees carries
+        // binary noise, so exactly 0.06 apart must not slip under the limit by a hair.
+        const double platoTolerance = (transfer ? 0.001 : 0.06) - 1e-9;
         const std::string lot = trimmedLot(r);
         MovementRecord* row = rows_.find([&](const MovementRecord& candidate) {
             return candidate.LMOSTO.view() == lot && candidate.INIZIO == r.INIZIO

@@ -247,6 +247,8 @@ TEST(LotBalances, ProductRowsByVolumeAndDegreesPerScreen)
         {0.33, 5.05, LotBuildKind::PackagingStock, 1}, {0.33, 5.05, LotBuildKind::PackagingReturns, 1},
         {0.33, 5.05, LotBuildKind::TransferStock, 2},  {0.33, 5.07, LotBuildKind::PackagingStock, 2},
         {0.33, 5.0005, LotBuildKind::TransferStock, 1},
+        // Exactly 0.06 apart is two items, as in the opening stocks (5,06 - 5 is a hair below 0.06).
+        {0.33, 5.06, LotBuildKind::PackagingStock, 2},
     };
     for (const Case& c : cases) {
         Registers r;
