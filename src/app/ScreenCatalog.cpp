@@ -27,6 +27,7 @@
 #include "prints/TFSTAREG_MP_PERIODO.h"
 #include "prints/TFSTAREG_CONDII.h"
 #include "prints/TFSTAREG_CONDIZIONATO.h"
+#include "prints/RegisterSummaries.h"
 #include "customs/TFCANCELLA_FILE_FIRMA.h"
 #include "customs/TFCANCFLUSSO.h"
 #include "customs/TFSEGNA_INVIATO.h"
@@ -75,6 +76,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFSTAREG_MP_PERIODO"), make<prints::TFSTAREG_MP_PERIODO>(ctx));
     screens.add(QStringLiteral("TFSTAREG_CONDIZIONATO"), make<prints::TFSTAREG_CONDIZIONATO>(ctx));
     screens.add(QStringLiteral("TFSTAREG_CONDII"), make<prints::TFSTAREG_CONDII>(ctx));
+    screens.add(QStringLiteral("TFSTAREGTOTALIMP"), make<prints::TFSTAREGTOTALIMP>(ctx));
+    screens.add(QStringLiteral("TFSTAREGTOTALIMOSTO"), make<prints::TFSTAREGTOTALIMOSTO>(ctx));
     screens.add(QStringLiteral("TFCONDIZIONAMENTO"), make<movements::TFCONDIZIONAMENTO>(ctx));
     screens.add(QStringLiteral("TFCANCFLUSSO"), make<customs::TFCANCFLUSSO>(ctx));
     screens.add(QStringLiteral("TFSEGNA_INVIATO"), make<customs::TFSEGNA_INVIATO>(ctx));
