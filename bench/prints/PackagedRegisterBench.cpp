@@ -1,7 +1,7 @@
 // The packaged-product register of a busy year printed to PDF: 20,000 movements of every kind in
 // the year printed, after six earlier years as full for the carry-over. Each register file is read
 // once per print; the time splits between laying out the pages and writing the PDF.
-#include "platform/Prompt.h"
+#include "PrintsBench.h"
 #include "platform/SystemClock.h"
 #include "prints/FontMeasurer.h"
 #include "prints/PackagedRegister.h"
@@ -23,16 +23,9 @@ constexpr int kFirstYear = 2019;
 constexpr int kPrintedYear = 2025;
 constexpr int kMovements = 20000;
 
-class SilentPrompt final : public platform::Prompt {
-public:
-    void showMessage(const QString&) override {}
-    bool askYesNo(const QString&, platform::PromptIcon) override { return true; }
-    bool askNoOk(const QString&, platform::PromptIcon) override { return true; }
-};
-
 struct Registers {
     QTemporaryDir dir;
-    SilentPrompt prompt;
+    bench::SilentPrompt prompt;
     platform::SystemClock clock;
     store::Context ctx{prompt, clock};
 
@@ -132,12 +125,5 @@ BENCHMARK(BM_PerDayGuarantees)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    // The fonts and the PDF writer need a GUI application, not a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunPrintBenchmarks(argc, argv);
 }

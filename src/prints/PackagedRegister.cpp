@@ -313,20 +313,10 @@ FrameTop FrameTopOf(ReportCanvas& canvas, const PageGeometry& g, PackagedWidth w
     return {line, line + 2 * g.LH};
 }
 
-// The sheet heading: the two title lines in 14 pt bold, then the page number and the boxes.
 void DrawSheetHeading(ReportCanvas& canvas, const PageGeometry& base, RegisterJob& job,
                       const store::UserRecord& company, const PackagedTitles& titles)
 {
-    canvas.setFont(kTimes, 14);
-    canvas.setBold(true);
-    const double LH14 = canvas.lineHeight();
-    canvas.textCentre(base.PW / 2, 3 * LH14, titles.firstTitle);
-    canvas.textCentre(base.PW / 2, 4 * LH14, titles.registerTitle);
-    canvas.setFont(kTimes, 10);
-    const double LH10 = canvas.lineHeight();
-    const double y = LH14 + 6 * LH10;
-    DrawPageNumber(canvas, base, job, y);
-    DrawStampingBoxes(canvas, base, job, company, y + 2 * LH10, true);
+    DrawTwoLineSheetHeading(canvas, base, job, company, titles.firstTitle, titles.registerTitle);
 }
 
 // The empty ruled grid that heads a sheet of the hand-written register.
