@@ -7,6 +7,7 @@
 #include "store/RecordFile.h"
 
 #include <cmath>
+#include <map>
 
 namespace prints {
 
@@ -601,15 +602,22 @@ void PackagedPrinter::perDay()
 {
     startPage();
     bool first = true;
+    const double firstDay = std::round(job_.from);
     const double last = std::round(job_.to);
-    for (double day = std::round(job_.from); day <= last; day += 1) {
+    // The period's records by day, in stored order: the year is read through once, not once a day.
+    std::map<double, std::vector<const store::MovementRecord*>> byDay;
+    for (const store::MovementRecord& r : records_) {
+        const double day = std::round(r.DATMOV);
+        if (day >= firstDay && day <= last)
+            byDay[day].push_back(&r);
+    }
+    for (const auto& [day, dayRecords] : byDay) {
         Totals dayTotals;
         double dayGuarantee = 0;
         bool any = false;
         currentDay_ = day;
-        for (const store::MovementRecord& r : records_) {
-            if (std::round(r.DATMOV) != day)
-                continue;
+        for (const store::MovementRecord* record : dayRecords) {
+            const store::MovementRecord& r = *record;
             if (!any && !first) {
                 canvas_.newPage();
                 startPage();
