@@ -1,7 +1,7 @@
 // The raw-materials registers of a busy year printed to PDF: 50 materials and 10,000 movements
 // in the year printed, after six earlier years as full. Every register file is read once per
 // print, so the time goes into laying out the pages and writing the PDF.
-#include "platform/Prompt.h"
+#include "PrintsBench.h"
 #include "platform/SystemClock.h"
 #include "prints/FontMeasurer.h"
 #include "prints/RawMaterialsByDay.h"
@@ -25,13 +25,6 @@ constexpr int kPrintedYear = 2025;
 constexpr int kMaterials = 50;
 constexpr int kMovements = 10000;
 
-class SilentPrompt final : public platform::Prompt {
-public:
-    void showMessage(const QString&) override {}
-    bool askYesNo(const QString&, platform::PromptIcon) override { return true; }
-    bool askNoOk(const QString&, platform::PromptIcon) override { return true; }
-};
-
 std::string materialName(int k)
 {
     return "MATERIA PRIMA " + std::to_string(k);
@@ -42,7 +35,7 @@ std::string materialName(int k)
 // `materialsPerDay` materials; 40 is the worst case, every movement a block of its own.
 struct Registers {
     QTemporaryDir dir;
-    SilentPrompt prompt;
+    bench::SilentPrompt prompt;
     platform::SystemClock clock;
     store::Context ctx{prompt, clock};
 
@@ -193,12 +186,5 @@ BENCHMARK(BM_ByPeriodAllMaterials)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 int main(int argc, char** argv)
 {
-    // The fonts and the PDF writer need a GUI application, not a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunPrintBenchmarks(argc, argv);
 }

@@ -30,6 +30,9 @@
 #include "prints/TFSTAREGCARSCA.h"
 #include "prints/TFSTAREGCARSCAMP.h"
 #include "prints/TFSTAREG_MP_PERIODO.h"
+#include "prints/TFSTAREG_CONDII.h"
+#include "prints/TFSTAREG_CONDIZIONATO.h"
+#include "prints/RegisterSummaries.h"
 #include "customs/TFCANCELLA_FILE_FIRMA.h"
 #include "customs/TFCANCFLUSSO.h"
 #include "customs/TFSEGNA_INVIATO.h"
@@ -81,6 +84,10 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFSTAREGCARSCA"), make<prints::TFSTAREGCARSCA>(ctx));
     screens.add(QStringLiteral("TFSTAREGCARSCAMP"), make<prints::TFSTAREGCARSCAMP>(ctx));
     screens.add(QStringLiteral("TFSTAREG_MP_PERIODO"), make<prints::TFSTAREG_MP_PERIODO>(ctx));
+    screens.add(QStringLiteral("TFSTAREG_CONDIZIONATO"), make<prints::TFSTAREG_CONDIZIONATO>(ctx));
+    screens.add(QStringLiteral("TFSTAREG_CONDII"), make<prints::TFSTAREG_CONDII>(ctx));
+    screens.add(QStringLiteral("TFSTAREGTOTALIMP"), make<prints::TFSTAREGTOTALIMP>(ctx));
+    screens.add(QStringLiteral("TFSTAREGTOTALIMOSTO"), make<prints::TFSTAREGTOTALIMOSTO>(ctx));
     screens.add(QStringLiteral("TFCONDIZIONAMENTO"), make<movements::TFCONDIZIONAMENTO>(ctx));
     screens.add(QStringLiteral("TFSCARTO"), make<movements::TFSCARTO>(ctx));
     screens.add(QStringLiteral("TFTRAVASI"), make<movements::TFTRAVASI>(ctx));

@@ -243,6 +243,22 @@ void DrawCover(ReportCanvas& canvas, const RegisterLayout& layout, const Registe
     canvas.newPage();
 }
 
+void DrawTwoLineSheetHeading(ReportCanvas& canvas, const PageGeometry& base, RegisterJob& job,
+                             const store::UserRecord& company, const QString& firstTitle,
+                             const QString& registerTitle)
+{
+    canvas.setFont(kTimes, 14);
+    canvas.setBold(true);
+    const double LH14 = canvas.lineHeight();
+    canvas.textCentre(base.PW / 2, 3 * LH14, firstTitle);
+    canvas.textCentre(base.PW / 2, 4 * LH14, registerTitle);
+    canvas.setFont(kTimes, 10);
+    const double LH10 = canvas.lineHeight();
+    const double y = LH14 + 6 * LH10;
+    DrawPageNumber(canvas, base, job, y);
+    DrawStampingBoxes(canvas, base, job, company, y + 2 * LH10, true);
+}
+
 void DrawProtocolLine(ReportCanvas& canvas, const PageGeometry& base, const RegisterJob& job)
 {
     if (!IsPrintableStampText(job.protocol) || job.protocolLine <= 0)

@@ -140,6 +140,12 @@ void DrawPageNumber(ReportCanvas& canvas, const PageGeometry& base, RegisterJob&
 void DrawStampingBoxes(ReportCanvas& canvas, const PageGeometry& base, const RegisterJob& job,
                        const store::UserRecord& company, double y, bool withAuthorisation);
 
+// The sheet heading of the wort and packaged-product registers: the first title and the register
+// title in 14 pt bold on lines 3 and 4 (14 pt), then the page number and the boxes below them.
+void DrawTwoLineSheetHeading(ReportCanvas& canvas, const PageGeometry& base, RegisterJob& job,
+                             const store::UserRecord& company, const QString& firstTitle,
+                             const QString& registerTitle);
+
 // On pre-stamped sheets: the stamping protocol on its line, when there is one to print.
 void DrawProtocolLine(ReportCanvas& canvas, const PageGeometry& base, const RegisterJob& job);
 

@@ -33,28 +33,11 @@ QString Number(double value)
     return store::FormatItalianNumber(0, 0, value);
 }
 
-// The title lines over the stamping heading, in 14 pt bold.
-void DrawTitles(ReportCanvas& canvas, const PageGeometry& base)
-{
-    canvas.setFont(kTimes, 14);
-    canvas.setBold(true);
-    const double LH14 = canvas.lineHeight();
-    canvas.textCentre(base.PW / 2, 3 * LH14, kFirstTitle);
-    canvas.textCentre(base.PW / 2, 4 * LH14, kRegisterTitle);
-    canvas.setBold(false);
-}
-
 // Title lines, page number and the office and company boxes of a sheet.
 void DrawSheetHeading(ReportCanvas& canvas, const PageGeometry& base, RegisterJob& job,
                       const store::UserRecord& company)
 {
-    DrawTitles(canvas, base);
-    const double LH14 = canvas.lineHeight();
-    canvas.setFont(kTimes, 10);
-    const double LH10 = canvas.lineHeight();
-    const double y = LH14 + 6 * LH10;
-    DrawPageNumber(canvas, base, job, y);
-    DrawStampingBoxes(canvas, base, job, company, y + 2 * LH10, true);
+    DrawTwoLineSheetHeading(canvas, base, job, company, kFirstTitle, kRegisterTitle);
 }
 
 struct TitleCell {

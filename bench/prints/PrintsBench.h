@@ -1,0 +1,33 @@
+#pragma once
+
+// What the print benchmarks share: a prompt that answers nothing and a main that runs them inside
+// the GUI application the fonts and the PDF writer need.
+
+#include "platform/Prompt.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace bench {
+
+class SilentPrompt final : public platform::Prompt {
+public:
+    void showMessage(const QString&) override {}
+    bool askYesNo(const QString&, platform::PromptIcon) override { return true; }
+    bool askNoOk(const QString&, platform::PromptIcon) override { return true; }
+};
+
+inline int RunPrintBenchmarks(int argc, char** argv)
+{
+    // A GUI application, not a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace bench
