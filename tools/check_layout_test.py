@@ -37,8 +37,8 @@ def main() -> int:
     assert any("src/store/C.h:1" in f and "kit/" in f for f in faults), faults
     assert any("tests/kit/T.cpp:1" in f and "tables/" in f for f in faults), faults
 
-    unknown = tree({"src/reports/R.cpp": '#include "store/A.h"\n'})
-    assert any("src/reports" in f for f in check_layout.check(unknown))
+    unknown = tree({"src/unlisted/R.cpp": '#include "store/A.h"\n'})
+    assert any("src/unlisted" in f for f in check_layout.check(unknown))
     print("ok")
     return 0
 

@@ -31,6 +31,9 @@
 #include "customs/TFVERIFICA_FLUSSO.h"
 #include "customs/TFPEC_ACCISA.h"
 #include "customs/TFPREVENTIVA.h"
+#include "reports/TFRIC_CONDIZIONAMENTI.h"
+#include "reports/TFRICREGC.h"
+#include "reports/TFRICCARSCAMP.h"
 
 namespace app {
 
@@ -78,6 +81,11 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFVERIFICA_FLUSSO"), make<customs::TFVERIFICA_FLUSSO>(ctx));
     screens.add(QStringLiteral("TFPREVENTIVA"), make<customs::TFPREVENTIVA>(ctx));
     screens.add(QStringLiteral("TFPEC_ACCISA"), make<customs::TFPEC_ACCISA>(ctx));
+    screens.add(QStringLiteral("TFRIC_CONDIZIONAMENTI"), make<reports::TFRIC_CONDIZIONAMENTI>(ctx));
+    screens.add(QStringLiteral("TFRICREGC"), make<reports::TFRICREGC>(ctx));
+    screens.add(QStringLiteral("TFRICREGL"), make<reports::TFRICREGL>(ctx));
+    screens.add(QStringLiteral("TFRICCARSCAMP"), make<reports::TFRICCARSCAMP>(ctx));
+    screens.add(QStringLiteral("TFTOTALIMP"), make<reports::TFTOTALIMP>(ctx));
 }
 
 } // namespace app
