@@ -19,6 +19,7 @@ namespace {
 
 using namespace reports;
 using reports_testing::CsvLines;
+using reports_testing::LineOf;
 using store::MovementRecord;
 using testing_support::day;
 using testing_support::TestContext;
@@ -104,10 +105,7 @@ QStringList Listed(const std::filesystem::path& csv)
 
 prints::ReportDocument Search(const TestContext& t, const PackagedFilters& filters, const DateRange& range)
 {
-    static testing_support::FakeMeasurer measurer;
-    prints::ReportJob job;
-    job.format.orientation = prints::Orientation::Landscape;
-    return prints::GenerateDocument(job, measurer, [&](prints::ReportCanvas& canvas) {
+    return reports_testing::Generate([&](prints::ReportCanvas& canvas) {
         PrintPackagedSearch(canvas, t.ctx.RegistersFolder, filters, range, t.ctx.TempFolder / "R.CSV");
     });
 }
@@ -158,21 +156,9 @@ TEST(PackagedSearch, EachKindShowsItsSignsLetterAndNoteInPrintAndCsv)
 
     ASSERT_EQ(d.pages.size(), 1u);
     const prints::ReportPage& page = d.pages[0];
-    const prints::DrawOp* sale = page.findText(QStringLiteral("S2"));
-    ASSERT_NE(sale, nullptr);
-    QStringList saleLine;
-    for (const prints::DrawOp* op : page.texts())
-        if (op->y == sale->y)
-            saleLine << op->text;
-    EXPECT_EQ(saleLine, (QStringList{"06/01/2024", "S2", "S", "L1", "BIONDA", "12", "Bottiglie", "10", "0,33", "-3,3",
+    EXPECT_EQ(LineOf(page, QStringLiteral("S2")), (QStringList{"06/01/2024", "S2", "S", "L1", "BIONDA", "12", "Bottiglie", "10", "0,33", "-3,3",
                                      "-0,396", "0", "1,23", "cliente"}));
-    const prints::DrawOp* waste = page.findText(QStringLiteral("SCARTO rotto"));
-    ASSERT_NE(waste, nullptr);
-    QStringList wasteLine;
-    for (const prints::DrawOp* op : page.texts())
-        if (op->y == waste->y)
-            wasteLine << op->text;
-    EXPECT_EQ(wasteLine, (QStringList{"08/01/2024", "Z4", "Z", "L1", "BIONDA", "12,0005", "sfuso", "0", "sfuso", "0", "0",
+    EXPECT_EQ(LineOf(page, QStringLiteral("SCARTO rotto")), (QStringList{"08/01/2024", "Z4", "Z", "L1", "BIONDA", "12,0005", "sfuso", "0", "sfuso", "0", "0",
                                       "50", "0,00", "SCARTO rotto"}));
     EXPECT_NE(page.findText(QStringLiteral(
                   "Ricerche nel registro di carico e scarico condizionamenti dal 06/01/2024 al 09/01/2024 (Tutti)")),
@@ -221,9 +207,7 @@ protected:
     {
         WriteRegisters(t);
         screen.measurer = &measurer;
-        screen.show();
-        QApplication::setActiveWindow(&screen);
-        QApplication::processEvents();
+        reports_testing::ShowActive(screen);
     }
 
     TestContext t;

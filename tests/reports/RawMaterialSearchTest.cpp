@@ -5,6 +5,7 @@
 #include "reports/ReportsFixtures.h"
 #include "store/RecordFile.h"
 #include "support/Fixtures.h"
+#include "support/RealMessageBoxes.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@ namespace {
 
 using namespace reports;
 using reports_testing::CsvLines;
+using reports_testing::Generate;
+using reports_testing::LineOf;
 using store::MovementRecord;
 using testing_support::day;
 using testing_support::load;
@@ -34,26 +37,7 @@ MovementRecord Documented(MovementRecord m, const char* type, const char* date, 
     return m;
 }
 
-prints::ReportDocument Generate(const std::function<void(prints::ReportCanvas&)>& body,
-                                prints::Orientation orientation = prints::Orientation::Landscape)
-{
-    static testing_support::FakeMeasurer measurer;
-    prints::ReportJob job;
-    job.format.orientation = orientation;
-    return prints::GenerateDocument(job, measurer, body);
-}
 
-QStringList LineOf(const prints::ReportPage& page, const QString& text)
-{
-    QStringList line;
-    const prints::DrawOp* anchor = page.findText(text);
-    if (!anchor)
-        return line;
-    for (const prints::DrawOp* op : page.texts())
-        if (op->y == anchor->y)
-            line << op->text;
-    return line;
-}
 
 DateRange Range(const char* from, const char* to)
 {
@@ -193,9 +177,7 @@ protected:
         WriteSearchRegisters(t);
         testing_support::writeMaterials(t.ctx, {"LUPPOLO", "MALTO"});
         screen.measurer = &measurer;
-        screen.show();
-        QApplication::setActiveWindow(&screen);
-        QApplication::processEvents();
+        reports_testing::ShowActive(screen);
     }
 
     TestContext t;
@@ -239,6 +221,22 @@ TEST_F(RawMaterialScreenTest, ThePickListFillsTheMaterial)
     EXPECT_EQ(screen.TBIRRA->text(), QStringLiteral("MALTO"));
 }
 
+TEST(RawMaterialSearchScreen, AMissingTableStructureIsToldInARealMessageBoxWhenTheMaterialIsLeft)
+{
+    TestContext t;
+    testing_support::RealMessageBoxes boxes(t.prompt);
+    TFRICCARSCAMP screen(t.ctx);
+    reports_testing::ShowActive(screen);
+    screen.TBIRRA->setFocus(Qt::TabFocusReason);
+    screen.TBIRRA->setText(QStringLiteral("MALTO"));
+    screen.BABBANDONA->setFocus(Qt::TabFocusReason);
+    testing_support::RealMessageBoxes::settle();
+    EXPECT_EQ(boxes.closed(), 1);
+    EXPECT_EQ(t.prompt.messages(), QStringList{QStringLiteral("STRUTTURA DEL FILE MANCANTE")});
+    EXPECT_EQ(screen.TBIRRA->text(), kAllMaterials);
+    EXPECT_TRUE(screen.isVisible());
+}
+
 TEST(RawMaterialTotalsScreen, ADateBefore2019IsRefusedAndAGoodOneWritesTheTotals)
 {
     TestContext t;
@@ -246,8 +244,7 @@ TEST(RawMaterialTotalsScreen, ADateBefore2019IsRefusedAndAGoodOneWritesTheTotals
     testing_support::FakeMeasurer measurer;
     TFTOTALIMP screen(t.ctx);
     screen.measurer = &measurer;
-    screen.show();
-    QApplication::setActiveWindow(&screen);
+    reports_testing::ShowActive(screen);
     EXPECT_EQ(screen.ALLADATA()->text(), QStringLiteral("15/03/2024"));
     screen.ALLADATA()->setText(QStringLiteral("31/12/2018"));
     screen.BCONF->click();

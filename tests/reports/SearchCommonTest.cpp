@@ -14,6 +14,7 @@
 namespace {
 
 using namespace reports;
+using reports_testing::Generate;
 using testing_support::day;
 using testing_support::movement;
 using testing_support::TestContext;
@@ -134,13 +135,6 @@ TEST(BrewedLots, TheListIsReusedForAToDateWithinATenthOfADay)
 
 // ---- The report frame of the searches ----------------------------------------------------------
 
-prints::ReportDocument Generate(const std::function<void(prints::ReportCanvas&)>& body)
-{
-    static testing_support::FakeMeasurer measurer;
-    prints::ReportJob job;
-    job.format.orientation = prints::Orientation::Landscape;
-    return prints::GenerateDocument(job, measurer, body);
-}
 
 SearchLayout SmallLayout()
 {

@@ -17,6 +17,8 @@ namespace {
 
 using namespace reports;
 using reports_testing::CsvLines;
+using reports_testing::Generate;
+using reports_testing::LineOf;
 using store::MovementRecord;
 using testing_support::movement;
 using testing_support::TestContext;
@@ -63,26 +65,7 @@ DateRange Range(const char* from, const char* to)
     return CheckSearchDates(QString::fromLatin1(from), QString::fromLatin1(to)).range;
 }
 
-prints::ReportDocument Generate(const std::function<void(prints::ReportCanvas&)>& body,
-                                prints::Orientation orientation = prints::Orientation::Landscape)
-{
-    static testing_support::FakeMeasurer measurer;
-    prints::ReportJob job;
-    job.format.orientation = orientation;
-    return prints::GenerateDocument(job, measurer, body);
-}
 
-QStringList LineOf(const prints::ReportPage& page, const QString& text)
-{
-    QStringList line;
-    const prints::DrawOp* anchor = page.findText(text);
-    if (!anchor)
-        return line;
-    for (const prints::DrawOp* op : page.texts())
-        if (op->y == anchor->y)
-            line << op->text;
-    return line;
-}
 
 TEST(BrewSearch, BrewsAndSanitisationsInFileOrderWithTheTotalOfTheBrewsOnly)
 {
