@@ -21,7 +21,8 @@ ALLOWED = {
     "settings": {"kit", "store", "platform"},
     "movements": {"kit", "store", "platform"},
     "customs": {"movements", "prints", "kit", "store", "platform", "signing_module"},
-    "app": {"customs", "movements", "settings", "tables", "prints", "kit", "store", "platform"},
+    "reports": {"movements", "customs", "prints", "kit", "store", "platform"},
+    "app": {"reports", "customs", "movements", "settings", "tables", "prints", "kit", "store", "platform"},
     # The updater is a program of its own that links nothing of the main program.
     "updater": set(),
 }

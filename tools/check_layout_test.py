@@ -40,8 +40,8 @@ def main() -> int:
     # The updater links nothing of the main program, not even its lowest floor.
     assert [f for f in faults if "src/updater" in f] == ["src/updater/U.cpp:2: updater may not include platform/"], faults
 
-    unknown = tree({"src/reports/R.cpp": '#include "store/A.h"\n'})
-    assert any("src/reports" in f for f in check_layout.check(unknown))
+    unknown = tree({"src/unlisted/R.cpp": '#include "store/A.h"\n'})
+    assert any("src/unlisted" in f for f in check_layout.check(unknown))
     print("ok")
     return 0
 

@@ -46,6 +46,9 @@
 #include "customs/TFTELEMATICO.h"
 #include "customs/TFACCOUNT_PEC.h"
 #include "customs/TFINVIA_PEC.h"
+#include "reports/TFRIC_CONDIZIONAMENTI.h"
+#include "reports/TFRICREGC.h"
+#include "reports/TFRICCARSCAMP.h"
 
 namespace app {
 
@@ -110,6 +113,11 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFTELEMATICO"), make<customs::TFTELEMATICO>(ctx));
     screens.add(QStringLiteral("TFACCOUNT_PEC"), make<customs::TFACCOUNT_PEC>(ctx));
     screens.add(QStringLiteral("TFINVIA_PEC"), make<customs::TFINVIA_PEC>(ctx));
+    screens.add(QStringLiteral("TFRIC_CONDIZIONAMENTI"), make<reports::TFRIC_CONDIZIONAMENTI>(ctx));
+    screens.add(QStringLiteral("TFRICREGC"), make<reports::TFRICREGC>(ctx));
+    screens.add(QStringLiteral("TFRICREGL"), make<reports::TFRICREGL>(ctx));
+    screens.add(QStringLiteral("TFRICCARSCAMP"), make<reports::TFRICCARSCAMP>(ctx));
+    screens.add(QStringLiteral("TFTOTALIMP"), make<reports::TFTOTALIMP>(ctx));
 }
 
 } // namespace app

@@ -187,7 +187,7 @@ TEST(WortRegisterPerPeriod, ThePeriodTakesItsFirstAndLastDaysAndNothingAround)
                                    {brew(1, "31/01/2024", 100), brew(2, "01/02/2024", 200), brew(3, "29/02/2024", 300),
                                     brew(4, "01/03/2024", 400)});
 
-    const ReportDocument d = Print(t, Job("01/02/2024", "29/02/2024"), kWortPerPeriod);
+    const ReportDocument d = Print(t, RegisterJobFor("01/02/2024", "29/02/2024"), kWortPerPeriod);
     ASSERT_EQ(d.pages.size(), 1u);
     EXPECT_EQ(LineNumbers(d, d.pages[0]), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(AmountBeside(d, d.pages[0], QStringLiteral("RIPORTI")), QStringLiteral("100"));
