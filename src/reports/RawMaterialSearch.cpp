@@ -1,5 +1,7 @@
 #include "reports/RawMaterialSearch.h"
 
+#include "prints/RegisterSummaries.h"
+
 #include "movements/LotBalances.h"
 #include "reports/SearchReport.h"
 #include "store/Dates.h"
@@ -27,27 +29,16 @@ bool MaterialTotals::empty() const
 
 std::vector<MaterialTotals> ComputeRawMaterialTotals(const std::filesystem::path& registersFolder, double date)
 {
-    std::vector<MaterialTotals> totals;
+    // The register summary's computation, over the same years read once each.
     const int dateYear = store::DecodeDate(date)->year;
+    std::vector<prints::RegisterYear> years;
+    for (int year = 2019; year <= dateYear; ++year)
+        years.push_back({year, {}});
     ScanRegisterYears(registersFolder, QStringLiteral("MPR"), 2019, dateYear, MissingYear::Create,
-                      [&](const MovementRecord& r, int year) {
-                          if (!NotAfter(r.DATMOV, date))
-                              return;
-                          const double quantity = Rounded(r.LITRII, 5);
-                          auto row = std::find_if(totals.begin(), totals.end(), [&](const MaterialTotals& t) {
-                              return t.first.TBIRRA == r.TBIRRA;
-                          });
-                          if (row == totals.end()) {
-                              totals.push_back({r});
-                              row = totals.end() - 1;
-                          }
-                          if (year < dateYear)
-                              row->carryOver += IsLoad(r) ? quantity : -quantity;
-                          else if (IsLoad(r))
-                              row->loads += quantity;
-                          else
-                              row->unloads += quantity;
-                      });
+                      [&](const MovementRecord& r, int year) { years[static_cast<std::size_t>(year - 2019)].records.push_back(r); });
+    std::vector<MaterialTotals> totals;
+    for (const prints::RawMaterialTotal& t : prints::ComputeRawMaterialTotals(years, date))
+        totals.push_back({t.first, t.opening, t.loads, t.unloads});
     return totals;
 }
 

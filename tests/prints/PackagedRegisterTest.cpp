@@ -390,9 +390,11 @@ TEST(PackagedModes, HeadingsWithTheHandWrittenGrid)
         EXPECT_NE(Find(d.pages[0], "COPERTINA REGISTRO DI CARICO E SCARICO DELLA BIRRA CONDIZIONATA"), nullptr);
         EXPECT_NE(Find(d.pages[1], "Tipo birra prodotta - codice ricetta"), nullptr);
         // The grid's rules stay on the paper.
-        for (const DrawOp& op : d.pages[1].ops)
-            if (op.kind == DrawOp::Kind::Line)
+        for (const DrawOp& op : d.pages[1].ops) {
+            if (op.kind == DrawOp::Kind::Line) {
                 EXPECT_LT(std::max(op.y, op.y2), d.job.format.height());
+            }
+        }
     }
 }
 
