@@ -644,8 +644,8 @@ TEST(MainWindowMenu, PackagedMovementsCanBeModifiedOnceThePackagingScreenIsThere
 {
     for (const bool packagingScreen : {true, false}) {
         MenuRun run;
-        run.screens.missing = {QStringLiteral("TFSCARTO"), QStringLiteral("TFCAUZIONE"),
-                               QStringLiteral("TFNOTARICEVIMENTO"), QStringLiteral("TFTRAVASI")};
+        // The waste and transfer editors are there; a guarantee or receipt note editor is not needed.
+        run.screens.missing = {QStringLiteral("TFCAUZIONE"), QStringLiteral("TFNOTARICEVIMENTO")};
         if (!packagingScreen)
             run.screens.missing << QStringLiteral("TFCONDIZIONAMENTO");
         app::TFPRINCIPALE window(run.t.ctx, run.screens, QString());
