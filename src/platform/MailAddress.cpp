@@ -11,8 +11,8 @@ bool isAsciiAlnum(QChar c)
 
 bool isAtomChar(QChar c)
 {
-    static constexpr QStringView specials = u"!#$%&'*+/=?^_`{|}~-";
-    return isAsciiAlnum(c) || specials.contains(c);
+    static constexpr QStringView atomSymbols = u"!#$%&'*+/=?^_`{|}~-";
+    return isAsciiAlnum(c) || atomSymbols.contains(c);
 }
 
 bool isLabel(QStringView label)
