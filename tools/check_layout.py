@@ -22,7 +22,10 @@ ALLOWED = {
     "movements": {"kit", "store", "platform"},
     "customs": {"movements", "prints", "kit", "store", "platform", "signing_module"},
     "reports": {"movements", "customs", "prints", "kit", "store", "platform"},
-    "app": {"reports", "customs", "movements", "settings", "tables", "prints", "kit", "store", "platform"},
+    # The plant exchange registers machine data with the movements' computations and shows it
+    # with the searches' report.
+    "plant": {"reports", "movements", "prints", "kit", "store", "platform"},
+    "app": {"plant", "reports", "customs", "movements", "settings", "tables", "prints", "kit", "store", "platform"},
     # The updater is a program of its own that links nothing of the main program.
     "updater": set(),
 }

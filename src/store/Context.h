@@ -39,6 +39,7 @@ struct PlantHooks {
     std::function<void(Context&)> ImportPackagingPlcData;
     std::function<void(Context&)> ImportTemperatures;
     std::function<void(Context&)> ReadLabellerMailbox;
+    std::function<void(Context&)> ImportLabellerData;
     std::function<void(Context&)> BuildLotAvailability;
 };
 
