@@ -5,9 +5,8 @@
 #include "store/RecordFile.h"
 #include "support/Fixtures.h"
 #include "support/TestContext.h"
+#include "ImportFixtures.h"
 
-#include <QFile>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -24,74 +23,6 @@ using namespace testing_support;
 namespace {
 
 const ImportPeriod kMarch{day("01/03/2022"), day("31/03/2022")};
-
-// A line of the invoicing export with the fields that matter put where the export has them.
-QString csvLine(const char* date, const char* containers, const char* loaded, const char* sold, const char* document,
-                const char* volume, const char* plato, const char* lot, const char* first = "1")
-{
-    QStringList f(17);
-    f[0] = QString::fromUtf8(first);
-    f[1] = QString::fromUtf8(date);
-    f[2] = QString::fromUtf8(containers);
-    f[3] = QStringLiteral("BIRRA");
-    f[6] = QString::fromUtf8(loaded);
-    f[7] = QString::fromUtf8(sold);
-    f[9] = QString::fromUtf8(document);
-    f[11] = QString::fromUtf8(volume);
-    f[12] = QString::fromUtf8(plato);
-    f[16] = QString::fromUtf8(lot);
-    return f.join(u';');
-}
-
-// ---- The management program's records, written byte by byte at their offsets ----
-
-void putInt(QByteArray& r, int offset, std::int32_t v)
-{
-    qToLittleEndian(v, r.data() + offset);
-}
-
-void putReal(QByteArray& r, int offset, double v)
-{
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    qToLittleEndian(bits, r.data() + offset);
-}
-
-void putString(QByteArray& r, int offset, const QByteArray& text, int lengthByte = -1)
-{
-    r[offset] = static_cast<char>(lengthByte >= 0 ? lengthByte : text.size());
-    std::memcpy(r.data() + offset + 1, text.constData(), static_cast<std::size_t>(text.size()));
-}
-
-QByteArray header(std::int32_t id, double date, std::int32_t number)
-{
-    QByteArray r(416, '\x5A'); // filler the reader must not look at
-    putInt(r, 0, id);
-    putReal(r, 32, date);
-    putInt(r, 40, number);
-    return r;
-}
-
-QByteArray line(std::int32_t kind, double quantity, double volume, double carried, const QByteArray& description,
-                const QByteArray& lot)
-{
-    QByteArray r(976, '\x5A');
-    putInt(r, 16, kind);
-    putReal(r, 24, quantity);
-    putReal(r, 112, volume);
-    putReal(r, 120, carried);
-    putString(r, 348, description);
-    putString(r, 613, lot);
-    return r;
-}
-
-void writeFileBytes(const std::filesystem::path& path, const QByteArray& bytes)
-{
-    std::filesystem::create_directories(path.parent_path());
-    QFile f(QString::fromStdString(path.string()));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 } // namespace
 
@@ -216,9 +147,9 @@ TEST(ManagementImport, ContainerTypeFromTheDescription)
 
 TEST(ManagementImport, HeadersOfWholeRecordsWithADate)
 {
-    const QByteArray bytes = header(7, day("10/03/2024"), 125) + header(8, std::nan(""), 1)
-        + header(9, 1e300, 2) + header(10, -700000, 3) + header(11, day("11/03/2024"), 0)
-        + header(12, day("12/03/2024"), 4).left(415);
+    const QByteArray bytes = documentHeader(7, day("10/03/2024"), 125) + documentHeader(8, std::nan(""), 1)
+        + documentHeader(9, 1e300, 2) + documentHeader(10, -700000, 3) + documentHeader(11, day("11/03/2024"), 0)
+        + documentHeader(12, day("12/03/2024"), 4).left(415);
     const std::vector<DocumentHeader> h = ReadDocumentHeaders(bytes);
     ASSERT_EQ(h.size(), 2u);
     EXPECT_EQ(h[0].id, 7);
@@ -230,13 +161,13 @@ TEST(ManagementImport, HeadersOfWholeRecordsWithADate)
 
 TEST(ManagementImport, LinesReadDefensively)
 {
-    QByteArray corrupt = line(5, 3, 0.33, 1.5, "BOTTIGLIA", "L1");
+    QByteArray corrupt = documentLine(5, 3, 0.33, 1.5, "BOTTIGLIA", "L1");
     putString(corrupt, 613, "LOTTOLUNGOLUNGOLUNGOLUNGO", 255); // a length byte past the lot's 20 characters
     putString(corrupt, 348, "X", 255);                          // and past the description's 250
-    const QByteArray bytes = line(5, 2.5, 0.33, 2.99, "\xC8 BOTTIGLIA", "L1") + corrupt
-        + line(5, std::nan(""), 0.33, 0, "", "NAN") + line(5, 1e12, 0.33, 0, "", "HUGE")
-        + line(5, 1, std::numeric_limits<double>::infinity(), 0, "", "INF") + line(5, 1, 0.33, -1e300, "", "BIG")
-        + line(1, 0, 0, 0, "SCONTO", "") + line(5, 4, 20, 0, "FUSTO", "L2").left(975);
+    const QByteArray bytes = documentLine(5, 2.5, 0.33, 2.99, "\xC8 BOTTIGLIA", "L1") + corrupt
+        + documentLine(5, std::nan(""), 0.33, 0, "", "NAN") + documentLine(5, 1e12, 0.33, 0, "", "HUGE")
+        + documentLine(5, 1, std::numeric_limits<double>::infinity(), 0, "", "INF") + documentLine(5, 1, 0.33, -1e300, "", "BIG")
+        + documentLine(1, 0, 0, 0, "SCONTO", "") + documentLine(5, 4, 20, 0, "FUSTO", "L2").left(975);
     const std::vector<DocumentLine> l = ReadDocumentLines(bytes);
     ASSERT_EQ(l.size(), 3u);
     EXPECT_EQ(l[0].kind, 5);
@@ -258,19 +189,19 @@ std::filesystem::path writeManagementFolder(const TestContext& t)
 {
     const std::filesystem::path root = t.dir.path() / "ZEBLORA";
     const std::filesystem::path y = root / "2024";
-    writeFileBytes(y / "DDT" / "REGISTRO.DAT", header(41, day("10/03/2024"), 125) + header(42, day("20/02/2024"), 126)
-                                               + header(43, day("12/03/2024"), 127));
-    writeFileBytes(y / "DDT" / "41.DTT", line(5, 2.5, 0.33, 2.99, "Birra bionda bottiglia", "L1")
-                                         + line(3, 0, 0, 0, "Trasporto", "") + line(5, 3.5, 20, 1, "FUSTO", "L2"));
-    writeFileBytes(y / "DDT" / "42.DTT", line(5, 1, 1, 1, "", "FEB"));
+    writeFileBytes(y / "DDT" / "REGISTRO.DAT", documentHeader(41, day("10/03/2024"), 125) + documentHeader(42, day("20/02/2024"), 126)
+                                               + documentHeader(43, day("12/03/2024"), 127));
+    writeFileBytes(y / "DDT" / "41.DTT", documentLine(5, 2.5, 0.33, 2.99, "Birra bionda bottiglia", "L1")
+                                         + documentLine(3, 0, 0, 0, "Trasporto", "") + documentLine(5, 3.5, 20, 1, "FUSTO", "L2"));
+    writeFileBytes(y / "DDT" / "42.DTT", documentLine(5, 1, 1, 1, "", "FEB"));
     // Document 43 has no line file.
-    writeFileBytes(y / "SCONTRINI" / "REGISTRO.DAT", header(5, day("11/03/2024"), 0));
-    writeFileBytes(y / "SCONTRINI" / "5.DTT", line(5, 6, 0.5, 0, "LATTINA", "L3"));
-    writeFileBytes(y / "XAB" / "REGISTRO.DAT", header(1, day("12/03/2024"), 9));
-    writeFileBytes(y / "XAB" / "1.DTT", line(5, 1, 0.75, 0, "", "L4"));
-    writeFileBytes(y / "FATTURE_XD" / "REGISTRO.DAT", header(2, day("12/03/2024"), 3).left(200));
-    writeFileBytes(root / "2023" / "DDT" / "REGISTRO.DAT", header(1, day("31/12/2023"), 1));
-    writeFileBytes(root / "2023" / "DDT" / "1.DTT", line(5, 1, 1, 1, "", "OLD"));
+    writeFileBytes(y / "SCONTRINI" / "REGISTRO.DAT", documentHeader(5, day("11/03/2024"), 0));
+    writeFileBytes(y / "SCONTRINI" / "5.DTT", documentLine(5, 6, 0.5, 0, "LATTINA", "L3"));
+    writeFileBytes(y / "XAB" / "REGISTRO.DAT", documentHeader(1, day("12/03/2024"), 9));
+    writeFileBytes(y / "XAB" / "1.DTT", documentLine(5, 1, 0.75, 0, "", "L4"));
+    writeFileBytes(y / "FATTURE_XD" / "REGISTRO.DAT", documentHeader(2, day("12/03/2024"), 3).left(200));
+    writeFileBytes(root / "2023" / "DDT" / "REGISTRO.DAT", documentHeader(1, day("31/12/2023"), 1));
+    writeFileBytes(root / "2023" / "DDT" / "1.DTT", documentLine(5, 1, 1, 1, "", "OLD"));
     return root;
 }
 
@@ -324,8 +255,8 @@ TEST(ManagementImport, OnlyTheYearOfTheFirstDateIsRead)
 TEST(SalesImportFuzz, ReadersTakeAnyBytes)
 {
     std::mt19937 random(20261218u);
-    const QByteArray validHeaders = header(7, day("10/03/2024"), 125) + header(8, day("11/03/2024"), 0);
-    const QByteArray validLines = line(5, 2.5, 0.33, 2.99, "BOTTIGLIA", "L1") + line(1, 1, 1, 1, "X", "Y");
+    const QByteArray validHeaders = documentHeader(7, day("10/03/2024"), 125) + documentHeader(8, day("11/03/2024"), 0);
+    const QByteArray validLines = documentLine(5, 2.5, 0.33, 2.99, "BOTTIGLIA", "L1") + documentLine(1, 1, 1, 1, "X", "Y");
     const QByteArray validCsv = "\xEF\xBB\xBF" + csvLine("05/03/2022", "BOTTIGLIE", "24", "-3", "F1", "0,33", "12,5", "L1").toUtf8()
         + "\r\n";
     const auto mutate = [&](QByteArray bytes) {
