@@ -27,6 +27,8 @@
 #include "movements/TFSCEGLICARSCAMP.h"
 #include "movements/TFSCARTO.h"
 #include "movements/TFTRAVASI.h"
+#include "movements/TFIMPORTA_GESTIONALE.h"
+#include "movements/TFIMPORTA_ZEBLORA.h"
 #include "prints/TFSTAREGCARSCA.h"
 #include "prints/TFSTAREGCARSCAMP.h"
 #include "prints/TFSTAREG_MP_PERIODO.h"
@@ -97,6 +99,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFCAUZIONE"), make<movements::TFCAUZIONE>(ctx));
     screens.add(QStringLiteral("TFNOTARICEVIMENTO"), make<movements::TFNOTARICEVIMENTO>(ctx));
     screens.add(QStringLiteral("TFRICALCOLA_ACCISA"), make<movements::TFRICALCOLA_ACCISA>(ctx));
+    screens.add(QStringLiteral("TFIMPORTA_GESTIONALE"), make<movements::TFIMPORTA_GESTIONALE>(ctx));
+    screens.add(QStringLiteral("TFIMPORTA_ZEBLORA"), make<movements::TFIMPORTA_ZEBLORA>(ctx));
     screens.add(QStringLiteral("TFCANCFLUSSO"), make<customs::TFCANCFLUSSO>(ctx));
     screens.add(QStringLiteral("TFSEGNA_INVIATO"), make<customs::TFSEGNA_INVIATO>(ctx));
     screens.add(QStringLiteral("TFCANCELLA_FILE_FIRMA"), make<customs::TFCANCELLA_FILE_FIRMA>(ctx));

@@ -55,3 +55,17 @@ TEST(ScreenCatalog, TheFlowScreensAreThereAndTheIntegratedOneIsMadeForEachFlow)
         EXPECT_EQ(markedBefore, kept);
     }
 }
+
+// The sales import the menu opens is there for either source, each its own screen.
+TEST(ScreenCatalog, BothSalesImportsAreThere)
+{
+    testing_support::TestContext t;
+    kit::ScreenRegistry registry;
+    app::RegisterProgramScreens(registry, t.ctx);
+    for (const char* name : {"TFIMPORTA_GESTIONALE", "TFIMPORTA_ZEBLORA"}) {
+        SCOPED_TRACE(name);
+        QString objectName;
+        showAndClose(registry, QString::fromLatin1(name), [&](QDialog* screen) { objectName = screen->objectName(); });
+        EXPECT_EQ(objectName, QString::fromLatin1(name).mid(1));
+    }
+}
