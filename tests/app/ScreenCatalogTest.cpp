@@ -55,3 +55,17 @@ TEST(ScreenCatalog, TheFlowScreensAreThereAndTheIntegratedOneIsMadeForEachFlow)
         EXPECT_EQ(markedBefore, kept);
     }
 }
+
+// The searches of the excise records, the guarantees and the advance communications and the meter
+// check open from their menu entries.
+TEST(ScreenCatalog, TheExciseGuaranteeAdvanceAndMeterSearchesShow)
+{
+    testing_support::TestContext t;
+    kit::ScreenRegistry registry;
+    app::RegisterProgramScreens(registry, t.ctx);
+    for (const char* name : {"TFRICREGDER", "TFRIC_CAUZIONI", "TFRICPREV", "TFCONTR_CONTAL"}) {
+        QString objectName;
+        showAndClose(registry, QString::fromLatin1(name), [&](QDialog* screen) { objectName = screen->objectName(); });
+        EXPECT_EQ(objectName, QString::fromLatin1(name).mid(1)) << name;
+    }
+}
