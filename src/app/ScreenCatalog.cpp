@@ -51,6 +51,8 @@
 #include "reports/TFRIC_CONDIZIONAMENTI.h"
 #include "reports/TFRICREGC.h"
 #include "reports/TFRICCARSCAMP.h"
+#include "reports/TFRICREGDER.h"
+#include "reports/RecordSearchScreens.h"
 
 namespace app {
 
@@ -122,6 +124,10 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFRICREGL"), make<reports::TFRICREGL>(ctx));
     screens.add(QStringLiteral("TFRICCARSCAMP"), make<reports::TFRICCARSCAMP>(ctx));
     screens.add(QStringLiteral("TFTOTALIMP"), make<reports::TFTOTALIMP>(ctx));
+    screens.add(QStringLiteral("TFRICREGDER"), make<reports::TFRICREGDER>(ctx));
+    screens.add(QStringLiteral("TFRIC_CAUZIONI"), make<reports::TFRIC_CAUZIONI>(ctx));
+    screens.add(QStringLiteral("TFRICPREV"), make<reports::TFRICPREV>(ctx));
+    screens.add(QStringLiteral("TFCONTR_CONTAL"), make<reports::TFCONTR_CONTAL>(ctx));
 }
 
 } // namespace app

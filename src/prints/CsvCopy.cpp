@@ -68,6 +68,12 @@ CsvCopy& CsvCopy::number(double value, int decimals)
     return *this;
 }
 
+CsvCopy& CsvCopy::printedNumber(double value, int decimals)
+{
+    field(store::FormatItalianNumber(0, decimals, value).toLatin1());
+    return *this;
+}
+
 CsvCopy& CsvCopy::integer(long long value)
 {
     field(QByteArray::number(value));

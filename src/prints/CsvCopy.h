@@ -35,6 +35,8 @@ public:
     // The fields of the line being built.
     CsvCopy& text(const QString& value);
     CsvCopy& number(double value, int decimals);
+    // A number as the reports print it: Italian format with "." thousands separators.
+    CsvCopy& printedNumber(double value, int decimals);
     CsvCopy& integer(long long value);
     CsvCopy& date(double dayNumber);
 

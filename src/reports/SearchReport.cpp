@@ -17,7 +17,7 @@ SearchReport::SearchReport(prints::ReportCanvas& canvas, SearchLayout layout, co
         canvas_, layout_.style,
         prints::PageCycle::Hooks{.startPage =
                                      [this](prints::PageGeometry& g) {
-                                         g.Y = 7 * g.LH;
+                                         g.Y = layout_.firstLine * g.LH;
                                          lastRule_ = 0;
                                      },
                                  .finishPage = [this](prints::PageGeometry& g) { finishPage(g); }});
@@ -35,12 +35,15 @@ void SearchReport::drawCells(const std::vector<Cell>& cells)
     }
 }
 
-void SearchReport::row(const std::vector<Cell>& cells, const std::function<void(prints::CsvCopy&)>& csv)
+void SearchReport::row(const std::vector<Cell>& cells, const std::function<void(prints::CsvCopy&)>& csv,
+                       bool struckOut)
 {
     cycle_->beforeRow();
     prints::PageGeometry& g = page();
     g.Y += g.LH;
+    canvas_.setStrikeOut(struckOut);
     drawCells(cells);
+    canvas_.setStrikeOut(false);
     if (csv_) {
         if (csv)
             csv(*csv_);
@@ -67,12 +70,14 @@ void SearchReport::finishPage(prints::PageGeometry& g)
     canvas_.setBold(true);
     canvas_.textCentre(g.C, 2 * canvas_.lineHeight(), layout_.title);
     prints::SetBaseFont(canvas_, g);
+    if (!layout_.frame)
+        return;
     const double top = 5 * g.LH;
-    const double under = 7 * g.LH;
+    const double under = layout_.underRule * g.LH;
     canvas_.line(g.LEFT, top, g.RIGHT, top);
     canvas_.line(g.LEFT, under, g.RIGHT, under);
     for (const ColumnTitle& title : layout_.titles)
-        canvas_.textCentre(g.at(title.at), 6.5 * g.LH, title.text);
+        canvas_.textCentre(g.at(title.at), layout_.titlesLine * g.LH, title.text);
     const double bottom = lastRule_ > 0 ? lastRule_ : under;
     for (const double n : layout_.rules)
         canvas_.line(g.at(n), top, g.at(n), bottom);

@@ -32,6 +32,13 @@ struct SearchLayout {
     std::vector<ColumnTitle> titles;
     std::vector<double> rules;     // the vertical rules, in u from LEFT (0 and the width included)
     QStringList csvHeader;         // empty: no CSV copy
+    // The heading's lines, in line heights: the first row's Y starts at `firstLine`; the column
+    // titles stand on `titlesLine` between the rules at 5 and `underRule`. A report without a frame
+    // has only its title: no rules and no column titles.
+    double firstLine = 7;
+    double titlesLine = 6.5;
+    double underRule = 7;
+    bool frame = true;
 };
 
 // A printed cell: `text` aligned at `at` u from LEFT; shrunk to `shrinkTo` u when above 0.
@@ -44,6 +51,7 @@ struct Cell {
 
 inline Cell Centre(double at, const QString& text, double shrinkTo = 0) { return {prints::Align::Centre, at, text, shrinkTo}; }
 inline Cell Right(double at, const QString& text) { return {prints::Align::Right, at, text, 0}; }
+inline Cell Left(double at, const QString& text) { return {prints::Align::Left, at, text, 0}; }
 
 class SearchReport {
 public:
@@ -52,8 +60,10 @@ public:
     SearchReport(prints::ReportCanvas& canvas, SearchLayout layout, const std::filesystem::path& csvPath = {});
 
     // A listed record: the page break, Y one line on, the cells, its CSV line (`csv` fills the
-    // fields; the line is ended here), the rule under it.
-    void row(const std::vector<Cell>& cells, const std::function<void(prints::CsvCopy&)>& csv = {});
+    // fields; the line is ended here), the rule under it. A struck-out row prints its texts struck
+    // through (set after the page break, whose fonts would clear it).
+    void row(const std::vector<Cell>& cells, const std::function<void(prints::CsvCopy&)>& csv = {},
+             bool struckOut = false);
 
     // A line after the rows (totals, a year's total): the page break, Y on by `advance` line
     // heights, the cells in bold or not, no rule and no CSV line.

@@ -40,35 +40,40 @@ SearchScreen::SearchScreen(store::Context& ctx, const SearchScreenSetup& setup, 
     filters_ = new QFormLayout;
     BCONF = kit::MakeButton(this, "BCONF", "&CONFERMA");
     BABBANDONA = kit::MakeButton(this, "BABBANDONA", "&Abbandona");
-    BAPRI = kit::MakeButton(this, "BAPRI", "apri il file");
-    lfile = new QLabel(this);
-    lfile->setObjectName(QStringLiteral("lfile"));
+    if (setup.csvCopy) {
+        BAPRI = kit::MakeButton(this, "BAPRI", "apri il file");
+        lfile = new QLabel(this);
+        lfile->setObjectName(QStringLiteral("lfile"));
+    }
     kit::PressOnEnter(BCONF);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BCONF);
     buttons->addStretch();
     buttons->addWidget(BABBANDONA);
-    auto* file = new QHBoxLayout;
-    file->addWidget(lfile, 1);
-    file->addWidget(BAPRI);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(dates);
     layout->addLayout(filters_);
     layout->addStretch();
     layout->addLayout(buttons);
-    layout->addLayout(file);
+    if (lfile) {
+        auto* file = new QHBoxLayout;
+        file->addWidget(lfile, 1);
+        file->addWidget(BAPRI);
+        layout->addLayout(file);
+    }
 
     exits_ = new kit::FieldExits(this);
     if (from_)
         exits_->on(from_, [this](QWidget* next) {
-            if (next != BCONF) // entering CONFERMA names the copy at once
+            if (lfile && next != BCONF) // entering CONFERMA names the copy at once
                 lfile->clear();
         });
     BCONF->installEventFilter(this);
     connect(BCONF, &QPushButton::clicked, this, &SearchScreen::BCONFClick);
     connect(BABBANDONA, &QPushButton::clicked, this, &SearchScreen::BABBANDONAClick);
-    connect(BAPRI, &QPushButton::clicked, this, &SearchScreen::BAPRIClick);
+    if (BAPRI)
+        connect(BAPRI, &QPushButton::clicked, this, &SearchScreen::BAPRIClick);
 }
 
 SearchScreen::~SearchScreen() = default;
@@ -113,8 +118,10 @@ void SearchScreen::FormShow()
 {
     kit::SuspendedExits quiet(exits_);
     busy_.clear();
-    BAPRI->hide();
-    lfile->clear();
+    if (lfile) {
+        BAPRI->hide();
+        lfile->clear();
+    }
     resetFilters();
     setWindowTitle(caption());
     const double today = ctx_.today();
@@ -156,6 +163,8 @@ std::optional<DateRange> SearchScreen::BCONFEnter()
     }
     if (!extraChecks())
         return std::nullopt;
+    if (!setup_.csvCopy)
+        return check.range;
     try {
         csvPath_ = prints::CsvCopyPath(ctx_, csvFileName());
     } catch (const store::IoError& error) {
@@ -179,7 +188,8 @@ void SearchScreen::BCONFClick()
         if (!*guard)
             return;
     }
-    BAPRI->show();
+    if (BAPRI)
+        BAPRI->show();
     const std::filesystem::path csv = csvPath_;
     prints::RunReport(
         ctx_, {setup_.orientation}, [&](prints::ReportCanvas& canvas) { generate(canvas, *range, csv); }, measurer);

@@ -37,6 +37,7 @@ struct SearchScreenSetup {
     const char* toCaption = "Alla data";
     DateRules rules;
     bool busyFlag = true;
+    bool csvCopy = true; // false: no "apri il file" and no label, nothing named
     prints::Orientation orientation = prints::Orientation::Landscape;
 };
 
@@ -61,8 +62,8 @@ public:
 
     QPushButton* BCONF = nullptr;
     QPushButton* BABBANDONA = nullptr;
-    QPushButton* BAPRI = nullptr;
-    QLabel* lfile = nullptr;
+    QPushButton* BAPRI = nullptr; // null on a screen without a CSV copy
+    QLabel* lfile = nullptr;      // null on a screen without a CSV copy
 
     // Measures the report's texts (tests use exact metrics); the real fonts when null.
     const prints::TextMeasurer* measurer = nullptr;
@@ -70,8 +71,8 @@ public:
 protected:
     // The caption of a showing.
     virtual QString caption() const = 0;
-    // The file name of the CSV copy in the work folder.
-    virtual QString csvFileName() const = 0;
+    // The file name of the CSV copy in the work folder (unused without a CSV copy).
+    virtual QString csvFileName() const { return {}; }
     // The screen's filters when shown.
     virtual void resetFilters() {}
     // The screen's own checks after the dates' (true to go on).

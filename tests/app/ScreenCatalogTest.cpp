@@ -56,13 +56,15 @@ TEST(ScreenCatalog, TheFlowScreensAreThereAndTheIntegratedOneIsMadeForEachFlow)
     }
 }
 
-// The sales import the menu opens is there for either source, each its own screen.
-TEST(ScreenCatalog, BothSalesImportsAreThere)
+// Every registered screen opens from its menu entry under its own name (the object name drops the
+// leading "T" of the class name).
+TEST(ScreenCatalog, TheLaterScreensShowUnderTheirNames)
 {
     testing_support::TestContext t;
     kit::ScreenRegistry registry;
     app::RegisterProgramScreens(registry, t.ctx);
-    for (const char* name : {"TFIMPORTA_GESTIONALE", "TFIMPORTA_ZEBLORA"}) {
+    for (const char* name : {"TFIMPORTA_GESTIONALE", "TFIMPORTA_ZEBLORA",
+                             "TFRICREGDER", "TFRIC_CAUZIONI", "TFRICPREV", "TFCONTR_CONTAL"}) {
         SCOPED_TRACE(name);
         QString objectName;
         showAndClose(registry, QString::fromLatin1(name), [&](QDialog* screen) { objectName = screen->objectName(); });
