@@ -46,6 +46,8 @@
 #include "customs/TFTELEMATICO.h"
 #include "customs/TFACCOUNT_PEC.h"
 #include "customs/TFINVIA_PEC.h"
+#include "plant/TFREGINDUSTRIA40.h"
+#include "plant/TFREGINDUSTRIA40COTTE.h"
 #include "reports/TFRIC_CONDIZIONAMENTI.h"
 #include "reports/TFRICREGC.h"
 #include "reports/TFRICCARSCAMP.h"
@@ -118,6 +120,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFRICREGL"), make<reports::TFRICREGL>(ctx));
     screens.add(QStringLiteral("TFRICCARSCAMP"), make<reports::TFRICCARSCAMP>(ctx));
     screens.add(QStringLiteral("TFTOTALIMP"), make<reports::TFTOTALIMP>(ctx));
+    screens.add(QStringLiteral("TFREGINDUSTRIA40"), make<plant::TFREGINDUSTRIA40>(ctx));
+    screens.add(QStringLiteral("TFREGINDUSTRIA40COTTE"), make<plant::TFREGINDUSTRIA40COTTE>(ctx));
 }
 
 } // namespace app
