@@ -5,9 +5,12 @@
 
 namespace plant {
 
+namespace {
+const QString kCaption = QStringLiteral("Protocolla i dati prelevati dal PLC nel registro doganale del prodotto condizionato");
+} // namespace
+
 TFREGINDUSTRIA40::TFREGINDUSTRIA40(store::Context& ctx, QWidget* parent)
-    : PlcRegistrationScreen(ctx, "FREGINDUSTRIA40", QStringLiteral("Protocolla i dati prelevati dal PLC nel registro doganale del prodotto condizionato"),
-                            QStringLiteral("Protocolla i dati prelevati dal PLC nel registro doganale del prodotto condizionato dell'anno:"), parent)
+    : PlcRegistrationScreen(ctx, "FREGINDUSTRIA40", kCaption, kCaption + QStringLiteral(" dell'anno:"), parent)
 {
 }
 

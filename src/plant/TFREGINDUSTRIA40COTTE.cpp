@@ -5,9 +5,12 @@
 
 namespace plant {
 
+namespace {
+const QString kCaption = QStringLiteral("Protocolla i dati prelevati dal PLC nel registro doganale del Mosto");
+} // namespace
+
 TFREGINDUSTRIA40COTTE::TFREGINDUSTRIA40COTTE(store::Context& ctx, QWidget* parent)
-    : PlcRegistrationScreen(ctx, "FREGINDUSTRIA40COTTE", QStringLiteral("Protocolla i dati prelevati dal PLC nel registro doganale del Mosto"),
-                            QStringLiteral("Protocolla i dati prelevati dal PLC nel registro doganale del Mosto dell'anno:"), parent)
+    : PlcRegistrationScreen(ctx, "FREGINDUSTRIA40COTTE", kCaption, kCaption + QStringLiteral(" dell'anno:"), parent)
 {
 }
 

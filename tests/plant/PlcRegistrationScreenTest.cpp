@@ -2,8 +2,10 @@
 #include "plant/TFREGINDUSTRIA40.h"
 #include "plant/TFREGINDUSTRIA40COTTE.h"
 
+#include "store/IoError.h"
 #include "store/RecordFile.h"
 #include "support/Fixtures.h"
+#include "support/RealMessageBoxes.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -191,6 +193,25 @@ TEST(PlcRegistrationScreen, AFailingWriteEndsTheRunWithItsMessage)
     EXPECT_TRUE(screen.BFINE->isVisible());
     EXPECT_EQ(logOf(screen).value(0), QStringLiteral("Elaborazione in corso..."));
     EXPECT_NE(logOf(screen).last(), QStringLiteral("Elaborazione TERMINATA"));
+}
+
+TEST(PlcRegistrationScreen, AFailingImportWhenShownIsToldAndTheScreenStaysUsable)
+{
+    TestContext t;
+    RealMessageBoxes boxes(t.prompt);
+    t.ctx.Plant.ImportBrewhousePlcData = [](store::Context&) {
+        throw store::IoError(QStringLiteral("Errore di lettura di DATACOTTA.CSV"));
+    };
+    plant::TFREGINDUSTRIA40COTTE screen(t.ctx);
+    showActive(screen);
+    RealMessageBoxes::settle();
+    EXPECT_EQ(boxes.closed(), 1);
+    EXPECT_EQ(t.prompt.messages(), QStringList{QStringLiteral("Errore di lettura di DATACOTTA.CSV")});
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_TRUE(screen.BCONF->isVisible());
+    EXPECT_FALSE(screen.BFINE->isVisible());
+    screen.BCONF->click();
+    EXPECT_EQ(logOf(screen).size(), 2);
 }
 
 } // namespace
