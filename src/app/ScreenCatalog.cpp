@@ -48,6 +48,8 @@
 #include "customs/TFTELEMATICO.h"
 #include "customs/TFACCOUNT_PEC.h"
 #include "customs/TFINVIA_PEC.h"
+#include "plant/TFREGINDUSTRIA40.h"
+#include "plant/TFREGINDUSTRIA40COTTE.h"
 #include "reports/TFRIC_CONDIZIONAMENTI.h"
 #include "reports/TFRICREGC.h"
 #include "reports/TFRICCARSCAMP.h"
@@ -128,6 +130,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFRIC_CAUZIONI"), make<reports::TFRIC_CAUZIONI>(ctx));
     screens.add(QStringLiteral("TFRICPREV"), make<reports::TFRICPREV>(ctx));
     screens.add(QStringLiteral("TFCONTR_CONTAL"), make<reports::TFCONTR_CONTAL>(ctx));
+    screens.add(QStringLiteral("TFREGINDUSTRIA40"), make<plant::TFREGINDUSTRIA40>(ctx));
+    screens.add(QStringLiteral("TFREGINDUSTRIA40COTTE"), make<plant::TFREGINDUSTRIA40COTTE>(ctx));
 }
 
 } // namespace app

@@ -293,6 +293,9 @@ void removeChosen(store::Context& ctx)
     store::DeleteMovement(ctx, ctx.MovChosen.Number, store::RegisterPath(ctx.RegistersFolder, year, u"CTT"));
 }
 
+void insertBrewWithUnloads(store::Context& ctx, const std::vector<MaterialLine>& lines,
+                           const std::filesystem::path& wortPath, const std::filesystem::path& materialsPath);
+
 void prepareForInsert(MovementRecord& m, const char* type)
 {
     m.Number = 0;
@@ -312,6 +315,26 @@ void SaveBrew(store::Context& ctx, const std::vector<MaterialLine>& lines, bool 
     const auto materialsPath = store::RegisterPath(ctx.RegistersFolder, year, u"MPR");
     if (modification)
         removeChosen(ctx);
+    insertBrewWithUnloads(ctx, lines, wortPath, materialsPath);
+
+    if (ctx.Installation.PackagingPlc)
+        ctx.runPlant(ctx.Plant.BuildLotAvailability);
+    if (ctx.Installation.BrewhousePlc)
+        ctx.runPlant(ctx.Plant.ExportPendingPreventive);
+}
+
+void InsertBrewWithUnloads(store::Context& ctx, const std::vector<MaterialLine>& lines)
+{
+    const QString year = store::YearText(ctx.MovEdit.DATMOV);
+    insertBrewWithUnloads(ctx, lines, store::RegisterPath(ctx.RegistersFolder, year, u"CTT"),
+                          store::RegisterPath(ctx.RegistersFolder, year, u"MPR"));
+}
+
+namespace {
+
+void insertBrewWithUnloads(store::Context& ctx, const std::vector<MaterialLine>& lines,
+                           const std::filesystem::path& wortPath, const std::filesystem::path& materialsPath)
+{
     prepareForInsert(ctx.MovEdit, "C");
     store::InsertMovementByDate(ctx, wortPath);
     ctx.MovLot = ctx.MovEdit;
@@ -337,12 +360,9 @@ void SaveBrew(store::Context& ctx, const std::vector<MaterialLine>& lines, bool 
         store::InsertMovementByDate(ctx, materialsPath);
     }
     ctx.MovEdit = ctx.MovLot;
-
-    if (ctx.Installation.PackagingPlc)
-        ctx.runPlant(ctx.Plant.BuildLotAvailability);
-    if (ctx.Installation.BrewhousePlc)
-        ctx.runPlant(ctx.Plant.ExportPendingPreventive);
 }
+
+} // namespace
 
 void SaveSanitisation(store::Context& ctx, bool modification)
 {

@@ -119,6 +119,11 @@ bool SanitisationAlreadyThere(const std::filesystem::path& registersFolder, cons
 // plant the installation has. `MovLot` gets the brew as inserted. Throws IoError.
 void SaveBrew(store::Context& ctx, const std::vector<MaterialLine>& lines, bool modification);
 
+// Inserts the new brew held in `MovEdit` into its year's wort register and one unload per line
+// above 0 into that year's raw-materials register, linked to it; `MovLot` and `MovEdit` get the
+// brew as inserted. No export to the plant runs. Throws IoError.
+void InsertBrewWithUnloads(store::Context& ctx, const std::vector<MaterialLine>& lines);
+
 // Saves the sanitisation held in `MovEdit`, replacing `MovChosen` when `modification`.
 void SaveSanitisation(store::Context& ctx, bool modification);
 

@@ -64,7 +64,8 @@ TEST(ScreenCatalog, TheLaterScreensShowUnderTheirNames)
     kit::ScreenRegistry registry;
     app::RegisterProgramScreens(registry, t.ctx);
     for (const char* name : {"TFIMPORTA_GESTIONALE", "TFIMPORTA_ZEBLORA",
-                             "TFRICREGDER", "TFRIC_CAUZIONI", "TFRICPREV", "TFCONTR_CONTAL"}) {
+                             "TFRICREGDER", "TFRIC_CAUZIONI", "TFRICPREV", "TFCONTR_CONTAL",
+                             "TFREGINDUSTRIA40", "TFREGINDUSTRIA40COTTE"}) {
         SCOPED_TRACE(name);
         QString objectName;
         showAndClose(registry, QString::fromLatin1(name), [&](QDialog* screen) { objectName = screen->objectName(); });
