@@ -49,6 +49,7 @@
 #include "reports/TFRIC_CONDIZIONAMENTI.h"
 #include "reports/TFRICREGC.h"
 #include "reports/TFRICCARSCAMP.h"
+#include "plant/TFRIC_INDUSTRIA40.h"
 
 namespace app {
 
@@ -118,6 +119,12 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFRICREGL"), make<reports::TFRICREGL>(ctx));
     screens.add(QStringLiteral("TFRICCARSCAMP"), make<reports::TFRICCARSCAMP>(ctx));
     screens.add(QStringLiteral("TFTOTALIMP"), make<reports::TFTOTALIMP>(ctx));
+    screens.add(QStringLiteral("TFRIC_INDUSTRIA40SND"), make<plant::TFRIC_INDUSTRIA40SND>(ctx));
+    screens.add(QStringLiteral("TFRIC_INDUSTRIA40RCV"), make<plant::TFRIC_INDUSTRIA40RCV>(ctx));
+    screens.add(QStringLiteral("TFRIC_INDUSTRIA40CTR"), make<plant::TFRIC_INDUSTRIA40CTR>(ctx));
+    screens.add(QStringLiteral("TFRIC_INDUSTRIA40CTS"), make<plant::TFRIC_INDUSTRIA40CTS>(ctx));
+    screens.add(QStringLiteral("TFRIC_INDUSTRIA40TCH"), make<plant::TFRIC_INDUSTRIA40TCH>(ctx));
+    screens.add(QStringLiteral("TFRIC_INDUSTRIA40FTR"), make<plant::TFRIC_INDUSTRIA40FTR>(ctx));
 }
 
 } // namespace app
