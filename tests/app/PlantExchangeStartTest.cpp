@@ -1,4 +1,3 @@
-#include "app/MainMenu.h"
 #include "app/ScreenCatalog.h"
 #include "app/TFPRINCIPALE.h"
 #include "kit/Screens.h"
@@ -29,15 +28,6 @@ std::int64_t Filed(const testing_support::TestContext& t, const char* name)
     return store::MovementFile(t.ctx.LogFolder / name).count();
 }
 
-QAction* PlantAction(app::TFPRINCIPALE& window, const QString& caption)
-{
-    const auto& entries = app::MainMenuEntries();
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].caption == caption)
-            return window.actionOf(i);
-    return nullptr;
-}
-
 } // namespace
 
 TEST(PlantExchangeAtStart, TheStartImportsAndExportsWhatTheInstallationHasAndTheMenuLoadsTemperatures)
@@ -60,7 +50,10 @@ TEST(PlantExchangeAtStart, TheStartImportsAndExportsWhatTheInstallationHasAndThe
     EXPECT_TRUE(std::filesystem::exists(t.ctx.LogFolder / "PREVENTIVE.CSV"));
     EXPECT_FALSE(std::filesystem::exists(t.ctx.LogFolder / "LOTTI.CSV")) << "the lots are not exported at start";
 
-    QAction* load = PlantAction(window, QStringLiteral("&Carica i dati dal PLC"));
+    QAction* load = nullptr;
+    for (QAction* action : window.findChildren<QAction*>())
+        if (action->text() == QStringLiteral("&Carica i dati dal PLC"))
+            load = action;
     ASSERT_NE(load, nullptr);
     ASSERT_TRUE(load->isEnabled());
     Write(t.ctx.LogFolder / "2024" / "FERM.CSV", "2;14/03/2024 09:00:00;12\r\n");
