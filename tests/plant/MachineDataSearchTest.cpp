@@ -114,11 +114,17 @@ TEST(MachineDataSearch, ARangeWithoutDataCreatesTheYearsFileAndPrintsZeroTotals)
 TEST(MachineDataSearch, SentOrdersPrintTwentyCharactersOfTheFinishedLotAndCopyItWhole)
 {
     TestContext t;
-    File(t, 2024, plant::SentPackagingExt, {Result("10/01/2024", "S1", 0, 0)});
+    MovementRecord formula = Result("11/01/2024", "S2", 0, 0);
+    formula.TBIRRA = "=1+1;X";
+    File(t, 2024, plant::SentPackagingExt, {Result("10/01/2024", "S1", 0, 0), formula});
     const auto csv = t.ctx.TempFolder / "RICERCA_DATI_INVIATI_AL PLC.CSV";
     const prints::ReportDocument d = Search(t, MachineData::SentPackaging, "01/01/2024", "31/01/2024", csv);
     EXPECT_NE(d.pages.at(0).findText(QStringLiteral("FINITO-1234567890123")), nullptr);
     EXPECT_EQ(CsvLines(csv).at(1), QStringLiteral("10/01/2024;S1;FINITO-123456789012345;SFUSO1;IPA;0;0,33;"));
+    // A text from the plant is copied as the CSV copies keep texts: one field, never a formula.
+    EXPECT_EQ(CsvLines(csv).at(2), QStringLiteral("11/01/2024;S2;FINITO-123456789012345;SFUSO1;") + prints::CsvText("=1+1;X")
+                                       + QStringLiteral(";0;0,33;"));
+    EXPECT_TRUE(CsvLines(csv).at(2).contains(QStringLiteral("'=1+1;X")));
 }
 
 TEST(MachineDataSearch, BrewhouseResultsCopyOneLinePerRowWithTheLotLast)
