@@ -269,12 +269,19 @@ void AppendLines(const std::filesystem::path& path, const std::vector<QByteArray
     store::WriteFileAt(path, end, bytes, end);
 }
 
+// Whether a file is there; a folder that cannot be looked into counts as holding none.
+bool Exists(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
 void ImportPair(store::Context& ctx, std::initializer_list<std::pair<PlantFile, const char*>> files)
 {
     kit::WaitCursor wait;
     for (const auto& [file, name] : files) {
         const std::filesystem::path path = ctx.LogFolder / name;
-        if (!std::filesystem::exists(path))
+        if (!Exists(path))
             continue;
         // A line the plant program has not finished yet is left for the next import.
         const std::vector<MovementRecord> rows = ReadPlantRows(ctx, file, store::ReadFileBytes(path));
@@ -398,7 +405,7 @@ void ImportLabellerData(store::Context& ctx)
 {
     kit::WaitCursor wait;
     const std::filesystem::path path = ctx.TempFolder / "temp.txt";
-    if (!std::filesystem::exists(path))
+    if (!Exists(path))
         return;
     FileMachineData(ctx, PlantFile::LabellerJobs, ReadPlantRows(ctx, PlantFile::LabellerJobs, store::ReadFileBytes(path)));
 }
@@ -419,9 +426,9 @@ void ImportTemperatureYear(store::Context& ctx, int year)
                                  .arg(store::PathText(folder), QString::fromStdString(error.message())));
     const std::filesystem::path log = folder / "FERM.CSV";
     const std::filesystem::path pending = folder / FermPendingName;
-    if (std::filesystem::exists(pending))
+    if (Exists(pending))
         FilePending(ctx, year, pending);
-    if (!std::filesystem::exists(log))
+    if (!Exists(log))
         return;
     // A log the plant program holds open cannot be taken over now: it is taken at the next import.
     std::filesystem::rename(log, pending, error);
