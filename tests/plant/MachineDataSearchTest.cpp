@@ -150,6 +150,21 @@ TEST(MachineDataSearch, BrewhouseResultsCopyOneLinePerRowWithTheLotLast)
     EXPECT_EQ(LineOf(d.pages.at(0), QStringLiteral("2.450,5")), (QStringList{"2.450,5", "400"}));
 }
 
+TEST(MachineDataSearch, SentBrewsPrintTheNumberFirstAndCopyTheDateFirst)
+{
+    TestContext t;
+    File(t, 2024, plant::SentBrewExt, {movement(0, "02/03/2024", "", [](MovementRecord& m) {
+             m.NUMDOC = "21";
+             m.TBIRRA = "BIONDA";
+             m.LMOSTO = "L7";
+         })});
+    const auto csv = t.ctx.TempFolder / "RICERCA_DATI_INVIATI_AL_PLC.CSV";
+    const prints::ReportDocument d = Search(t, MachineData::SentBrews, "01/03/2024", "31/03/2024", csv);
+    EXPECT_EQ(CsvLines(csv), (QStringList{"Data cotta;n.cotta;Ricetta Birra;Lotto;", "02/03/2024;21;BIONDA;L7;"}));
+    EXPECT_EQ(LineOf(d.pages.at(0), QStringLiteral("BIONDA")), (QStringList{"21", "BIONDA", "02/03/2024", "L7"}));
+    EXPECT_EQ(d.pages.at(0).findText(QStringLiteral("0")), nullptr) << "no totals";
+}
+
 TEST(MachineDataSearch, TheTemperatureFilterKeepsOneSensorAndTheColumnFollowsTheSetting)
 {
     TestContext t;
