@@ -55,6 +55,7 @@
 #include "reports/TFRICCARSCAMP.h"
 #include "reports/TFRICREGDER.h"
 #include "reports/RecordSearchScreens.h"
+#include "plant/TFRIC_INDUSTRIA40.h"
 
 namespace app {
 
@@ -132,6 +133,12 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFCONTR_CONTAL"), make<reports::TFCONTR_CONTAL>(ctx));
     screens.add(QStringLiteral("TFREGINDUSTRIA40"), make<plant::TFREGINDUSTRIA40>(ctx));
     screens.add(QStringLiteral("TFREGINDUSTRIA40COTTE"), make<plant::TFREGINDUSTRIA40COTTE>(ctx));
+    screens.add(QStringLiteral("TFRIC_INDUSTRIA40SND"), make<plant::TFRIC_INDUSTRIA40SND>(ctx));
+    screens.add(QStringLiteral("TFRIC_INDUSTRIA40RCV"), make<plant::TFRIC_INDUSTRIA40RCV>(ctx));
+    screens.add(QStringLiteral("TFRIC_INDUSTRIA40CTR"), make<plant::TFRIC_INDUSTRIA40CTR>(ctx));
+    screens.add(QStringLiteral("TFRIC_INDUSTRIA40CTS"), make<plant::TFRIC_INDUSTRIA40CTS>(ctx));
+    screens.add(QStringLiteral("TFRIC_INDUSTRIA40TCH"), make<plant::TFRIC_INDUSTRIA40TCH>(ctx));
+    screens.add(QStringLiteral("TFRIC_INDUSTRIA40FTR"), make<plant::TFRIC_INDUSTRIA40FTR>(ctx));
 }
 
 } // namespace app

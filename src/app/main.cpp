@@ -6,6 +6,7 @@
 #include "kit/Screens.h"
 #include "app/TFPRINCIPALE.h"
 #include "app/Translations.h"
+#include "plant/PlantExchange.h"
 #include "platform/CurlHttpClient.h"
 #include "platform/CurlSmtpSender.h"
 #include "platform/DesktopLauncher.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
     kit::ScreenRegistry screens;
     ctx.attach(screens);
     app::RegisterProgramScreens(screens, ctx);
+    plant::InstallPlantExchange(ctx);
 
     app::TFPRINCIPALE window(ctx, screens, app::UpdaterPath());
     window.FormCreate();

@@ -65,7 +65,9 @@ TEST(ScreenCatalog, TheLaterScreensShowUnderTheirNames)
     app::RegisterProgramScreens(registry, t.ctx);
     for (const char* name : {"TFIMPORTA_GESTIONALE", "TFIMPORTA_ZEBLORA",
                              "TFRICREGDER", "TFRIC_CAUZIONI", "TFRICPREV", "TFCONTR_CONTAL",
-                             "TFREGINDUSTRIA40", "TFREGINDUSTRIA40COTTE"}) {
+                             "TFREGINDUSTRIA40", "TFREGINDUSTRIA40COTTE",
+                             "TFRIC_INDUSTRIA40SND", "TFRIC_INDUSTRIA40RCV", "TFRIC_INDUSTRIA40CTR",
+                             "TFRIC_INDUSTRIA40CTS", "TFRIC_INDUSTRIA40TCH", "TFRIC_INDUSTRIA40FTR"}) {
         SCOPED_TRACE(name);
         QString objectName;
         showAndClose(registry, QString::fromLatin1(name), [&](QDialog* screen) { objectName = screen->objectName(); });
