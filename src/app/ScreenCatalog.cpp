@@ -49,6 +49,8 @@
 #include "reports/TFRIC_CONDIZIONAMENTI.h"
 #include "reports/TFRICREGC.h"
 #include "reports/TFRICCARSCAMP.h"
+#include "reports/BalanceScreens.h"
+#include "reports/TFBILANCIO.h"
 
 namespace app {
 
@@ -118,6 +120,11 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFRICREGL"), make<reports::TFRICREGL>(ctx));
     screens.add(QStringLiteral("TFRICCARSCAMP"), make<reports::TFRICCARSCAMP>(ctx));
     screens.add(QStringLiteral("TFTOTALIMP"), make<reports::TFTOTALIMP>(ctx));
+    screens.add(QStringLiteral("TFBILANCIO"), make<reports::TFBILANCIO>(ctx));
+    screens.add(QStringLiteral("TFBILANCIO_MAT"), make<reports::TFBILANCIO_MAT>(ctx));
+    screens.add(QStringLiteral("TFRESE"), make<reports::TFRESE>(ctx));
+    screens.add(QStringLiteral("TFBILANCIO_ENERGIA"), make<reports::TFBILANCIO_ENERGIA>(ctx));
+    screens.add(QStringLiteral("TFRIEP_PRODUZIONE"), make<reports::TFRIEP_PRODUZIONE>(ctx));
 }
 
 } // namespace app
