@@ -7,6 +7,7 @@
 #include "support/TestContext.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -182,6 +183,24 @@ TEST(EnergyBalance, ALitreCounterBreweryPrintsZerosAndSanitisationsDoNotCount)
     EXPECT_EQ(LineOf(page, QStringLiteral("BIONDA")), (QStringList{"BIONDA", "2", "2.000", "230", "150", "3", "4", "5"}));
     EXPECT_EQ(LineOf(page, QStringLiteral("TOTALI")), (QStringList{"TOTALI", "3", "2.400", "290", "150", "3", "4", "5"}));
     EXPECT_EQ(page.findText(QStringLiteral("TOTALI"))->font.size, 8);
+}
+
+TEST(EnergyBalance, EveryWholeRecordOfALongRegisterCountsAndADamagedTailDoesNot)
+{
+    TestContext t;
+    std::vector<MovementRecord> brews;
+    for (int i = 0; i < 1300; ++i) // more than two blocks of the scan
+        brews.push_back(Brew(i + 1, "10/01/2024", i % 2 ? "BIONDA" : "ROSSA", "L1", i + 1, 10));
+    writeRegister(t.ctx, "2024", "CTT", brews);
+    {
+        QFile file(QString::fromStdString(t.registers("2024.CTT").string()));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(100, 'X'));
+    }
+    const std::vector<EnergyRow> rows = ComputeEnergyBalance(t.ctx.RegistersFolder, 2024);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].brews + rows[1].brews, 1300);
+    EXPECT_DOUBLE_EQ(rows[0].litres + rows[1].litres, 1300.0 * 1301 / 2);
 }
 
 // ---- Monthly production ------------------------------------------------------------------------
