@@ -23,15 +23,7 @@ constexpr int kYears = 7;
 constexpr int kPerYear = 35000;
 constexpr int kLastYear = kFirstYear + kYears - 1;
 
-// Fixed metrics: the balances' own work is measured, not the font engine's.
-class FlatMeasurer final : public prints::TextMeasurer {
-public:
-    double width(const prints::FontSpec& font, const QString& text) const override
-    {
-        return static_cast<double>(text.size()) * font.size / 64;
-    }
-    double lineHeight(const prints::FontSpec& font) const override { return font.size / 32; }
-};
+using bench::FlatMeasurer;
 
 // The three registers of seven years: brews of 60 recipes in lots of two brews, raw-material
 // loads and brew unloads, packaging, sales, transfers, returns and waste.
