@@ -33,11 +33,10 @@ bool IsBrew(const MovementRecord& r)
 template <typename Row>
 class KeyedRows {
 public:
-    // The row of `key`; a new one made by `make` when the key is new (`created` tells which).
-    Row& at(std::string_view key, const std::function<Row()>& make, bool& created)
+    // The row of `key`; a new one made by `make` when the key is new.
+    Row& at(std::string_view key, const std::function<Row()>& make)
     {
         const auto [it, inserted] = index_.try_emplace(std::string(key), rows_.size());
-        created = inserted;
         if (inserted)
             rows_.push_back(make());
         return rows_[it->second];
@@ -137,8 +136,7 @@ std::vector<MaterialBalanceRow> ComputeMaterialBalance(const std::filesystem::pa
             return;
         const auto found = unloads.find(r.Number);
         const double kg = found == unloads.end() ? 0 : found->second;
-        bool created = false;
-        MaterialBalanceRow& row = recipes.at(r.TBIRRA.view(), [&] { return MaterialBalanceRow{RecipeText(r)}; }, created);
+        MaterialBalanceRow& row = recipes.at(r.TBIRRA.view(), [&] { return MaterialBalanceRow{RecipeText(r)}; });
         row.brews += 1;
         row.litres += r.LITRII;
         row.degrees += r.LITRII * r.GRAREA / 100;
@@ -186,8 +184,7 @@ std::vector<YieldRow> ComputeYields(const std::filesystem::path& registersFolder
     ScanYear(registersFolder, "CTT", year, [&](const MovementRecord& r) {
         if (!IsBrew(r))
             return;
-        bool created = false;
-        Lot& lot = lots.at(r.LMOSTO.view(), [&] { return Lot{RecipeText(r), std::string(r.TBIRRA.view())}; }, created);
+        Lot& lot = lots.at(r.LMOSTO.view(), [&] { return Lot{RecipeText(r), std::string(r.TBIRRA.view())}; });
         lot.wort += r.LITRII;
     });
     ScanYear(registersFolder, "CND", year, [&](const MovementRecord& r) {
@@ -206,8 +203,7 @@ std::vector<YieldRow> ComputeYields(const std::filesystem::path& registersFolder
     for (const Lot& lot : lots.rows()) {
         if (!(std::fabs(lot.wort - lot.waste - lot.packaged) < kFullyPackagedTolerance))
             continue;
-        bool created = false;
-        YieldRow& row = recipes.at(lot.recipeKey, [&] { return YieldRow{lot.recipe}; }, created);
+        YieldRow& row = recipes.at(lot.recipeKey, [&] { return YieldRow{lot.recipe}; });
         row.lots += 1;
         row.wort += lot.wort;
         row.packaged += lot.packaged;
@@ -244,8 +240,7 @@ std::vector<EnergyRow> ComputeEnergyBalance(const std::filesystem::path& registe
     ScanYear(registersFolder, "CTT", year, [&](const MovementRecord& r) {
         if (!IsBrew(r))
             return;
-        bool created = false;
-        EnergyRow& row = recipes.at(r.TBIRRA.view(), [&] { return EnergyRow{RecipeText(r)}; }, created);
+        EnergyRow& row = recipes.at(r.TBIRRA.view(), [&] { return EnergyRow{RecipeText(r)}; });
         row.brews += 1;
         row.litres += r.LITRII;
         row.degrees += r.LITRII * r.GRAREA / 100;

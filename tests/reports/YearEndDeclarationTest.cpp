@@ -3,6 +3,7 @@
 
 #include "customs/LetterRenderer.h"
 #include "prints/FakeMeasurer.h"
+#include "prints/PdfTools.h"
 #include "prints/ReportFrame.h"
 #include "reports/ReportsFixtures.h"
 #include "store/FileIo.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,24 @@ TEST(YearEndLetter, WithoutProductionNoYieldsAndNoEnergyHeadingAndAnEmptyPackage
     EXPECT_DOUBLE_EQ(page.findText(QStringLiteral("GAS METANO"))->y, 37 * LH);
 }
 
+TEST(YearEndLetter, WithoutNotesTheSignatureStandsSixLinesBelowTheLastLine)
+{
+    static testing_support::FakeMeasurer measurer;
+    DeclarationTexts texts = Texts();
+    texts.notes.clear();
+    QImage signature(96, 48, QImage::Format_RGB32);
+    signature.fill(Qt::black);
+    const prints::ReportDocument d = prints::GenerateLetter(
+        [&](prints::ReportCanvas& canvas) { DrawYearEndDeclaration(canvas, store::UserRecord{}, signature, texts); }, &measurer);
+    const double LH = 10.0 / 32;
+    const prints::DrawOp* picture = nullptr;
+    for (const prints::DrawOp& op : d.pages.at(0).ops)
+        if (op.kind == prints::DrawOp::Kind::Picture)
+            picture = &op;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_DOUBLE_EQ(std::min(picture->y, picture->y2), (40 + 6) * LH) << "below the \"4)\" heading";
+}
+
 TEST(YearEndLetter, APageShorterThanTenInchesDrawsNothing)
 {
     bool drawn = true;
@@ -288,6 +308,7 @@ TEST_F(DeclarationScreenTest, ConfirmingWritesTheTypedFiguresAndHandsThePdfToThe
     std::filesystem::create_directories(t.ctx.ProgramFolder / "BILANCI");
     store::WriteFileAtomically(t.ctx.ProgramFolder / "BILANCI" / "2024_06_30.PDF", QByteArray("older"));
 
+    screen.measurer = nullptr; // the PDF is read back: laid out with the real fonts
     screen.BCONF->click();
     EXPECT_EQ(t.screens.shown, QStringList{QStringLiteral("TFINVIA_PEC")});
     EXPECT_EQ(t.ctx.ModeLetter, QStringLiteral("B"));
@@ -298,6 +319,12 @@ TEST_F(DeclarationScreenTest, ConfirmingWritesTheTypedFiguresAndHandsThePdfToThe
     EXPECT_FALSE(screen.isVisible());
     const QByteArray pdf = store::ReadFileBytes(t.ctx.ProgramFolder / "BILANCI" / "2024_06_30.PDF");
     EXPECT_TRUE(pdf.startsWith("%PDF")) << "the earlier declaration of the date is replaced";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) << "poppler-utils missing";
+    const QString text = testing_support::PdfPageText(t.ctx.ProgramFolder / "BILANCI" / "2024_06_30.PDF", 1).simplified();
+    for (const char* expected : {"bilancio annuale 2024 di MATERIA ed ENERGETICO", "nel 2024, è pari a: 1.234 litri;",
+                                 "deposito al 30/06/2024: 660 litri;", "prodotti 50 impiegando 100 kg",
+                                 "resa HLG/KG =0,50 resa KG/HLG =2,00;", "ENERGIA ELETTRICA"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 
 TEST_F(DeclarationScreenTest, ConfirmingUntouchedSendsTheFocusToTheDateFirst)
