@@ -4,6 +4,7 @@
 // the GUI application the fonts and the PDF writer need.
 
 #include "platform/Prompt.h"
+#include "prints/ReportDocument.h"
 
 #include <QGuiApplication>
 
@@ -16,6 +17,16 @@ public:
     void showMessage(const QString&) override {}
     bool askYesNo(const QString&, platform::PromptIcon) override { return true; }
     bool askNoOk(const QString&, platform::PromptIcon) override { return true; }
+};
+
+// Fixed metrics: a report's own work is measured, not the font engine's.
+class FlatMeasurer final : public prints::TextMeasurer {
+public:
+    double width(const prints::FontSpec& font, const QString& text) const override
+    {
+        return static_cast<double>(text.size()) * font.size / 64;
+    }
+    double lineHeight(const prints::FontSpec& font) const override { return font.size / 32; }
 };
 
 inline int RunPrintBenchmarks(int argc, char** argv)

@@ -56,6 +56,8 @@
 #include "reports/TFRICREGDER.h"
 #include "reports/RecordSearchScreens.h"
 #include "plant/TFRIC_INDUSTRIA40.h"
+#include "reports/BalanceScreens.h"
+#include "reports/TFBILANCIO.h"
 
 namespace app {
 
@@ -139,6 +141,11 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFRIC_INDUSTRIA40CTS"), make<plant::TFRIC_INDUSTRIA40CTS>(ctx));
     screens.add(QStringLiteral("TFRIC_INDUSTRIA40TCH"), make<plant::TFRIC_INDUSTRIA40TCH>(ctx));
     screens.add(QStringLiteral("TFRIC_INDUSTRIA40FTR"), make<plant::TFRIC_INDUSTRIA40FTR>(ctx));
+    screens.add(QStringLiteral("TFBILANCIO"), make<reports::TFBILANCIO>(ctx));
+    screens.add(QStringLiteral("TFBILANCIO_MAT"), make<reports::TFBILANCIO_MAT>(ctx));
+    screens.add(QStringLiteral("TFRESE"), make<reports::TFRESE>(ctx));
+    screens.add(QStringLiteral("TFBILANCIO_ENERGIA"), make<reports::TFBILANCIO_ENERGIA>(ctx));
+    screens.add(QStringLiteral("TFRIEP_PRODUZIONE"), make<reports::TFRIEP_PRODUZIONE>(ctx));
 }
 
 } // namespace app

@@ -108,15 +108,20 @@ bool RunReport(store::Context& ctx, const ReportSetup& setup, const ReportGenera
     return true;
 }
 
-ReportDocument WriteLetterPdf(const std::filesystem::path& file, const ReportGenerator& generate,
-                              const TextMeasurer* measurer)
+ReportDocument GenerateLetter(const ReportGenerator& generate, const TextMeasurer* measurer)
 {
     const ReportSetup setup = LetterSetup();
     ReportJob job;
     job.title = setup.title;
     job.format.paper = QPageSize(QPageSize::A4);
     job.format.orientation = setup.orientation;
-    ReportDocument document = GenerateDocument(job, measurer ? *measurer : StandardMeasurer(), generate);
+    return GenerateDocument(job, measurer ? *measurer : StandardMeasurer(), generate);
+}
+
+ReportDocument WriteLetterPdf(const std::filesystem::path& file, const ReportGenerator& generate,
+                              const TextMeasurer* measurer)
+{
+    ReportDocument document = GenerateLetter(generate, measurer);
     WriteReportPdf(document, file);
     return document;
 }

@@ -74,6 +74,9 @@ ReportJob PrepareJob(const store::Context& ctx, const ReportSetup& setup);
 bool RunReport(store::Context& ctx, const ReportSetup& setup, const ReportGenerator& generate,
                const TextMeasurer* measurer = nullptr);
 
+// A letter generated on A4 portrait, not yet written anywhere.
+ReportDocument GenerateLetter(const ReportGenerator& generate, const TextMeasurer* measurer = nullptr);
+
 // A letter: generated on A4 portrait and written straight to `file`. Throws store::IoError.
 // Returns the document, for a letter that is also previewed.
 ReportDocument WriteLetterPdf(const std::filesystem::path& file, const ReportGenerator& generate,

@@ -3,10 +3,16 @@
 #include "movements/LotBalances.h"
 #include "store/Context.h"
 #include "store/Dates.h"
+#include "store/IoError.h"
 #include "store/Paths.h"
+#include "store/RecordCodec.h"
 #include "store/RecordFile.h"
 
+#include <QFile>
+
 #include <cmath>
+#include <cstring>
+#include <span>
 
 namespace reports {
 
@@ -62,6 +68,51 @@ QString FirstOfYearText(double today)
     return QStringLiteral("01/01/") + store::YearText(today);
 }
 
+namespace {
+
+// Every whole record of a file, trimmed, in file order; nothing when the file is missing. Read in
+// blocks into one buffer rather than whole: the yearly registers run to tens of megabytes, and
+// a scan over several years would otherwise allocate (and fault in) all of them in turn.
+void VisitRecords(const std::filesystem::path& path, const std::function<void(const store::MovementRecord&)>& visit)
+{
+    constexpr qsizetype kSize = static_cast<qsizetype>(store::MovementRecord::size);
+    constexpr qsizetype kBlock = 512 * kSize;
+    QFile file(store::PathText(path));
+    if (!file.exists())
+        return;
+    const auto fail = [&] {
+        throw store::IoError(QStringLiteral("Errore di lettura del file %1: %2").arg(store::PathText(path), file.errorString()));
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        fail();
+    QByteArray buffer(kBlock, Qt::Uninitialized);
+    qsizetype held = 0;
+    store::MovementRecord record;
+    for (;;) {
+        const qint64 got = file.read(buffer.data() + held, kBlock - held);
+        if (got < 0)
+            fail();
+        held += static_cast<qsizetype>(got);
+        const auto* data = reinterpret_cast<const unsigned char*>(buffer.constData());
+        const qsizetype whole = held / kSize;
+        for (qsizetype k = 0; k < whole; ++k) {
+            record = store::DecodeRecord<store::MovementRecord>(
+                std::span<const unsigned char, store::MovementRecord::size>(data + k * kSize, store::MovementRecord::size));
+            store::TrimMovement(record);
+            visit(record);
+        }
+        // A read may stop inside a record: its start waits for the rest. At the end of a damaged
+        // file the last partial record is no record and is dropped.
+        const qsizetype rest = held - whole * kSize;
+        std::memmove(buffer.data(), buffer.constData() + whole * kSize, static_cast<std::size_t>(rest));
+        held = rest;
+        if (got == 0)
+            break;
+    }
+}
+
+} // namespace
+
 void ScanRegisterYears(const std::filesystem::path& registersFolder, const QString& extension, int firstYear,
                        int lastYear, MissingYear missing,
                        const std::function<void(const store::MovementRecord&, int year)>& visit,
@@ -71,12 +122,7 @@ void ScanRegisterYears(const std::filesystem::path& registersFolder, const QStri
         const store::MovementFile file(store::RegisterPath(registersFolder, QString::number(year), extension));
         if (missing == MissingYear::Create)
             file.createIfMissing();
-        if (file.exists()) {
-            for (store::MovementRecord& r : file.readAll()) {
-                store::TrimMovement(r);
-                visit(r, year);
-            }
-        }
+        VisitRecords(file.path(), [&](const store::MovementRecord& r) { visit(r, year); });
         if (yearDone)
             yearDone(year);
     }
