@@ -49,6 +49,7 @@
 #include "reports/TFRIC_CONDIZIONAMENTI.h"
 #include "reports/TFRICREGC.h"
 #include "reports/TFRICCARSCAMP.h"
+#include "reports/TFSIT_MOSTO.h"
 
 namespace app {
 
@@ -118,6 +119,9 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFRICREGL"), make<reports::TFRICREGL>(ctx));
     screens.add(QStringLiteral("TFRICCARSCAMP"), make<reports::TFRICCARSCAMP>(ctx));
     screens.add(QStringLiteral("TFTOTALIMP"), make<reports::TFTOTALIMP>(ctx));
+    screens.add(QStringLiteral("TFSIT_MOSTO"), make<reports::TFSIT_MOSTO>(ctx));
+    screens.add(QStringLiteral("TFSIT_CONDIZIONAMENTI"), make<reports::TFSIT_CONDIZIONAMENTI>(ctx));
+    screens.add(QStringLiteral("TFSIT_GIACENZE"), make<reports::TFSIT_GIACENZE>(ctx));
 }
 
 } // namespace app

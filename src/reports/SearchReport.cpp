@@ -11,13 +11,13 @@ SearchReport::SearchReport(prints::ReportCanvas& canvas, SearchLayout layout, co
 {
     if (!layout_.csvHeader.isEmpty()) {
         csv_ = std::make_unique<prints::CsvCopy>(csvPath);
-        csv_->header(layout_.csvHeader);
+        csv_->header(layout_.csvHeader, layout_.csvHeaderFinalSeparator);
     }
     cycle_ = std::make_unique<prints::PageCycle>(
         canvas_, layout_.style,
         prints::PageCycle::Hooks{.startPage =
                                      [this](prints::PageGeometry& g) {
-                                         g.Y = 7 * g.LH;
+                                         g.Y = headingBottom() * g.LH;
                                          lastRule_ = 0;
                                      },
                                  .finishPage = [this](prints::PageGeometry& g) { finishPage(g); }});
@@ -27,11 +27,16 @@ void SearchReport::drawCells(const std::vector<Cell>& cells)
 {
     prints::PageGeometry& g = page();
     for (const Cell& cell : cells) {
-        if (cell.shrinkTo > 0)
+        if (cell.shrinkTo > 0) {
             prints::TextShrunk(canvas_, g, cell.align, g.at(cell.at), g.Y, cell.text, cell.shrinkTo * g.u,
                                g.fontSize + 0.5);
-        else
+        } else if (cell.size > 0) {
+            canvas_.setFont(g.family, cell.size);
             canvas_.text(cell.align, g.at(cell.at), g.Y, cell.text);
+            prints::SetBaseFont(canvas_, g);
+        } else {
+            canvas_.text(cell.align, g.at(cell.at), g.Y, cell.text);
+        }
     }
 }
 
@@ -68,11 +73,15 @@ void SearchReport::finishPage(prints::PageGeometry& g)
     canvas_.textCentre(g.C, 2 * canvas_.lineHeight(), layout_.title);
     prints::SetBaseFont(canvas_, g);
     const double top = 5 * g.LH;
-    const double under = 7 * g.LH;
+    const double under = headingBottom() * g.LH;
     canvas_.line(g.LEFT, top, g.RIGHT, top);
     canvas_.line(g.LEFT, under, g.RIGHT, under);
+    // With group headings the two heading lines take the space of one and a half.
+    const double titles = layout_.groupTitles.empty() ? 6.5 : 7;
+    for (const ColumnTitle& title : layout_.groupTitles)
+        canvas_.textCentre(g.at(title.at), 6 * g.LH, title.text);
     for (const ColumnTitle& title : layout_.titles)
-        canvas_.textCentre(g.at(title.at), 6.5 * g.LH, title.text);
+        canvas_.textCentre(g.at(title.at), titles * g.LH, title.text);
     const double bottom = lastRule_ > 0 ? lastRule_ : under;
     for (const double n : layout_.rules)
         canvas_.line(g.at(n), top, g.at(n), bottom);

@@ -30,8 +30,10 @@ struct SearchLayout {
     double titleSize = 12;         // the title's size, bold
     QString title;
     std::vector<ColumnTitle> titles;
+    std::vector<ColumnTitle> groupTitles; // a line of headings over groups of columns, above the titles
     std::vector<double> rules;     // the vertical rules, in u from LEFT (0 and the width included)
     QStringList csvHeader;         // empty: no CSV copy
+    bool csvHeaderFinalSeparator = true;
 };
 
 // A printed cell: `text` aligned at `at` u from LEFT; shrunk to `shrinkTo` u when above 0.
@@ -40,6 +42,7 @@ struct Cell {
     double at;
     QString text;
     double shrinkTo = 0;
+    double size = 0; // a size other than the base font's
 };
 
 inline Cell Centre(double at, const QString& text, double shrinkTo = 0) { return {prints::Align::Centre, at, text, shrinkTo}; }
@@ -67,6 +70,8 @@ public:
 private:
     void drawCells(const std::vector<Cell>& cells);
     void finishPage(prints::PageGeometry& g);
+    // The rule under the headings, in line heights from the top.
+    double headingBottom() const { return layout_.groupTitles.empty() ? 7 : 7.5; }
 
     prints::ReportCanvas& canvas_;
     SearchLayout layout_;
