@@ -95,12 +95,12 @@ QStringList Rows(const TestContext& t)
 
 // ---- The wort situation ------------------------------------------------------------------------
 
-// January 2024, with a lot brewed in December 2023.
+// January 2024, with a lot brewed the day before the from-date of 03/01/2024.
 void WriteWortYear(const TestContext& t)
 {
-    writeRegister(t.ctx, "2023", "CTT", {Brew({1, "10/12/2023", "C", "L0", "BIONDA", 1000, 12})});
     writeRegister(t.ctx, "2024", "CTT",
-                  {Brew({1, "05/01/2024", "C", "L1", "BIONDA", 1000, 12}),
+                  {Brew({0, "02/01/2024", "C", "L0", "BIONDA", 1000, 12}),
+                   Brew({1, "05/01/2024", "C", "L1", "BIONDA", 1000, 12}),
                    Brew({2, "06/01/2024", "S", "L1", "BIONDA", 50, 0}), // a sanitisation
                    Brew({3, "07/01/2024", "C", "L2", "AMBRATA", 500, 14}),
                    Brew({4, "08/01/2024", "C", "L1", "BIONDA", 500, 12.5}),
@@ -125,7 +125,7 @@ TEST(LotSituation, TheWortSituationSumsEachLotAndRecipeBrewedFromTheDate)
 {
     TestContext t;
     WriteWortYear(t);
-    Situation(t, SituationKind::Wort, "01/01/2024");
+    Situation(t, SituationKind::Wort, "03/01/2024");
     EXPECT_EQ(CsvLines(Csv(t)).value(0),
               QStringLiteral("Lotto;Ricetta;Lt mosto;Hlg mosto;Lt condiz;Hlg condiz;resa;Lt scarto;Hlg scarto;"
                              "Lt Riman. mosto;Hlg Riman. mosto;Lt vendite;Hlg vendite;Lt giacenza;Hlg giacenza;ACCISA;"));
@@ -146,10 +146,10 @@ TEST(LotSituation, TheReportPrintsTheGroupHeadingsTheYieldSmallAndTheTotalsInBol
 {
     TestContext t;
     WriteWortYear(t);
-    const prints::ReportDocument d = Situation(t, SituationKind::Wort, "01/01/2024");
+    const prints::ReportDocument d = Situation(t, SituationKind::Wort, "03/01/2024");
     ASSERT_EQ(d.pages.size(), 1u);
     const prints::ReportPage& page = d.pages[0];
-    EXPECT_NE(page.findText(QStringLiteral("Riepilogo Mosto prodotto dalla data 01/01/2024")), nullptr);
+    EXPECT_NE(page.findText(QStringLiteral("Riepilogo Mosto prodotto dalla data 03/01/2024")), nullptr);
     for (const char* heading : {"Mosto prodotto", "Condizionamenti", "Scarto finale", "Giacenza Mosto",
                                 "Immissioni in consumo", "Giacenza condizionato", "Accisa", "resa", "dovuta"})
         EXPECT_NE(page.findText(QString::fromLatin1(heading)), nullptr) << heading;
