@@ -2,6 +2,7 @@
 // all six container types, so the stock has 1,800 groups), each lot brewed once: the registers
 // read, the entries gathered and the report drawn with its CSV copy. Target: under 1 s each.
 
+#include "FlatMeasurer.h"
 #include "prints/ReportDocument.h"
 #include "reports/LotSituations.h"
 #include "store/Dates.h"
@@ -20,15 +21,7 @@ namespace {
 constexpr int kLots = 300;
 constexpr int kMovements = 20000;
 
-// Fixed metrics: the situation's own work is measured, not the font engine's.
-class FlatMeasurer final : public prints::TextMeasurer {
-public:
-    double width(const prints::FontSpec& font, const QString& text) const override
-    {
-        return static_cast<double>(text.size()) * font.size / 64;
-    }
-    double lineHeight(const prints::FontSpec& font) const override { return font.size / 32; }
-};
+using reports_bench::FlatMeasurer;
 
 struct Year {
     QTemporaryDir dir;

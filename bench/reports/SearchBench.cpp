@@ -3,6 +3,7 @@
 // kind of movement) and for the raw-material totals; listing every movement of the seven years
 // (some 3,500 pages) is measured too, to show what the drawing of the pages costs.
 
+#include "FlatMeasurer.h"
 #include "prints/ReportDocument.h"
 #include "reports/PackagedSearch.h"
 #include "reports/RawMaterialSearch.h"
@@ -23,15 +24,7 @@ constexpr int kFirstYear = 2018;
 constexpr int kYears = 7;
 constexpr int kPerYear = 20000;
 
-// Fixed metrics: the search's own work is measured, not the font engine's.
-class FlatMeasurer final : public prints::TextMeasurer {
-public:
-    double width(const prints::FontSpec& font, const QString& text) const override
-    {
-        return static_cast<double>(text.size()) * font.size / 64;
-    }
-    double lineHeight(const prints::FontSpec& font) const override { return font.size / 32; }
-};
+using reports_bench::FlatMeasurer;
 
 struct Registers {
     QTemporaryDir dir;
