@@ -153,6 +153,11 @@ TEST(LotSituation, TheReportPrintsTheGroupHeadingsTheYieldSmallAndTheTotalsInBol
     for (const char* heading : {"Mosto prodotto", "Condizionamenti", "Scarto finale", "Giacenza Mosto",
                                 "Immissioni in consumo", "Giacenza condizionato", "Accisa", "resa", "dovuta"})
         EXPECT_NE(page.findText(QString::fromLatin1(heading)), nullptr) << heading;
+    // Two heading lines, the first row a line and a half under the second.
+    const double lh = page.findText(QStringLiteral("AMBRATA"))->y - page.findText(QStringLiteral("BIONDA"))->y;
+    const double units = page.findText(QStringLiteral("resa"))->y;
+    EXPECT_NEAR(units - page.findText(QStringLiteral("Mosto prodotto"))->y, lh, 1e-9);
+    EXPECT_NEAR(page.findText(QStringLiteral("BIONDA"))->y - units, 1.5 * lh, 1e-9);
     EXPECT_EQ(LineOf(page, QStringLiteral("AMBRATA")),
               (QStringList{"L2", "AMBRATA", "500", "70", "0", "0", "0,00", "0", "0", "500", "70", "-30", "-4,2", "30",
                            "4,2", "-10,00"}));
