@@ -328,11 +328,13 @@ struct StockSums {
     std::int32_t returned = 0;
     std::int32_t unloaded = 0;
 
-    // Degrees within 0.06 and volumes within a millionth of a litre are the same product.
+    // Degrees closer than 0.06 and volumes within a millionth of a litre are the same product. The
+    // difference of two typed degrees carries binary noise (12,11 - 12,05 comes out a hair under
+    // 0.06), so degrees exactly 0.06 apart must not slip under the limit.
     bool holds(const store::MovementRecord& r) const
     {
-        return container == r.INIZIO && std::abs(plato - r.GRAREA) < 0.06 && std::abs(volume - r.LITPRE) < 0.000001
-            && lot == r.LMOSTO.view();
+        return container == r.INIZIO && std::abs(plato - r.GRAREA) < 0.06 - 1e-9
+            && std::abs(volume - r.LITPRE) < 0.000001 && lot == r.LMOSTO.view();
     }
 
     void add(const store::MovementRecord& r)

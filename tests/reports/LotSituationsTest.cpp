@@ -337,7 +337,8 @@ TEST(PackagedStock, DegreesPlatoGroupWithinTheToleranceOfTheGroupsFirstRecord)
     };
     for (const Case& c : {Case{{12.0, 12.05}, {"12,0;2"}}, Case{{12.0, 12.1}, {"12,0;1", "12,1;1"}},
                           Case{{12.0, 12.05, 12.1}, {"12,0;2", "12,1;1"}},
-                          Case{{12.05, 12.0, 12.1}, {"12,1;3"}}}) {
+                          Case{{12.05, 12.0, 12.1}, {"12,1;3"}},
+                          Case{{12.05, 12.11}, {"12,1;1", "12,1;1"}}}) {
         TestContext t;
         std::vector<MovementRecord> records;
         for (double degrees : c.degrees)
