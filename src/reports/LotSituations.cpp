@@ -224,10 +224,13 @@ void PrintLotSituation(prints::ReportCanvas& canvas, SituationKind kind, const Q
     layout.style = {.fontSize = 8, .a = 80, .b = 80};
     layout.title = kind == SituationKind::Wort ? QStringLiteral("Riepilogo Mosto prodotto dalla data ") + dateText
                                                : QStringLiteral("Riepilogo dei condizionamenti alla data ") + dateText;
-    layout.groupTitles = {{52, QStringLiteral("Mosto prodotto")},        {72, QStringLiteral("Condizionamenti")},
-                          {90, QStringLiteral("Scarto finale")},         {106, QStringLiteral("Giacenza Mosto")},
-                          {124, QStringLiteral("Immissioni in consumo")}, {142, QStringLiteral("Giacenza condizionato")},
-                          {155.5, QStringLiteral("Accisa")}};
+    layout.groupTitles = {{43, 61, QStringLiteral("Mosto prodotto")},
+                          {61, 83, QStringLiteral("Condizionamenti")},
+                          {83, 97, QStringLiteral("Scarto finale")},
+                          {97, 115, QStringLiteral("Giacenza Mosto")},
+                          {115, 133, QStringLiteral("Immissioni in consumo")},
+                          {133, 151, QStringLiteral("Giacenza condizionato")},
+                          {151, 160, QStringLiteral("Accisa")}};
     const QString litres = QStringLiteral("litri");
     const QString degrees = QStringLiteral("ettogradi");
     layout.titles = {{6.5, QStringLiteral("Lotto mosto")},

@@ -2,6 +2,7 @@
 
 #include "store/Numbers.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace reports {
@@ -76,15 +77,22 @@ void SearchReport::finishPage(prints::PageGeometry& g)
     const double under = headingBottom() * g.LH;
     canvas_.line(g.LEFT, top, g.RIGHT, top);
     canvas_.line(g.LEFT, under, g.RIGHT, under);
-    // With group headings the two heading lines take the space of one and a half.
+    // With group headings the two heading lines take the space of one and a half; the rules
+    // between the columns of a group start under its heading.
     const double titles = layout_.groupTitles.empty() ? 6.5 : 7;
-    for (const ColumnTitle& title : layout_.groupTitles)
-        canvas_.textCentre(g.at(title.at), 6 * g.LH, title.text);
+    const double groupRule = 6.2 * g.LH;
+    for (const GroupTitle& group : layout_.groupTitles) {
+        canvas_.textCentre(g.at((group.from + group.to) / 2), 5.95 * g.LH, group.text);
+        canvas_.line(g.at(group.from), groupRule, g.at(group.to), groupRule);
+    }
     for (const ColumnTitle& title : layout_.titles)
         canvas_.textCentre(g.at(title.at), titles * g.LH, title.text);
     const double bottom = lastRule_ > 0 ? lastRule_ : under;
-    for (const double n : layout_.rules)
-        canvas_.line(g.at(n), top, g.at(n), bottom);
+    for (const double n : layout_.rules) {
+        const bool insideGroup = std::any_of(layout_.groupTitles.begin(), layout_.groupTitles.end(),
+                                             [n](const GroupTitle& group) { return n > group.from && n < group.to; });
+        canvas_.line(g.at(n), insideGroup ? groupRule : top, g.at(n), bottom);
+    }
 }
 
 void SearchReport::finish()

@@ -25,12 +25,19 @@ struct ColumnTitle {
     QString text;
 };
 
+// A heading over the columns from `from` to `to` u from LEFT, centred over them and ruled under.
+struct GroupTitle {
+    double from;
+    double to;
+    QString text;
+};
+
 struct SearchLayout {
     prints::PageStyle style;       // base font and margins (a = b = k)
     double titleSize = 12;         // the title's size, bold
     QString title;
     std::vector<ColumnTitle> titles;
-    std::vector<ColumnTitle> groupTitles; // a line of headings over groups of columns, above the titles
+    std::vector<GroupTitle> groupTitles; // a line of headings over groups of columns, above the titles
     std::vector<double> rules;     // the vertical rules, in u from LEFT (0 and the width included)
     QStringList csvHeader;         // empty: no CSV copy
     bool csvHeaderFinalSeparator = true;

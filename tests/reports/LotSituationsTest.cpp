@@ -156,7 +156,7 @@ TEST(LotSituation, TheReportPrintsTheGroupHeadingsTheYieldSmallAndTheTotalsInBol
     // Two heading lines, the first row a line and a half under the second.
     const double lh = page.findText(QStringLiteral("AMBRATA"))->y - page.findText(QStringLiteral("BIONDA"))->y;
     const double units = page.findText(QStringLiteral("resa"))->y;
-    EXPECT_NEAR(units - page.findText(QStringLiteral("Mosto prodotto"))->y, lh, 1e-9);
+    EXPECT_NEAR(units - page.findText(QStringLiteral("Mosto prodotto"))->y, 1.05 * lh, 1e-9);
     EXPECT_NEAR(page.findText(QStringLiteral("BIONDA"))->y - units, 1.5 * lh, 1e-9);
     EXPECT_EQ(LineOf(page, QStringLiteral("AMBRATA")),
               (QStringList{"L2", "AMBRATA", "500", "70", "0", "0", "0,00", "0", "0", "500", "70", "-30", "-4,2", "30",
