@@ -224,6 +224,10 @@ void PrintLotSituation(prints::ReportCanvas& canvas, SituationKind kind, const Q
     layout.style = {.fontSize = 8, .a = 80, .b = 80};
     layout.title = kind == SituationKind::Wort ? QStringLiteral("Riepilogo Mosto prodotto dalla data ") + dateText
                                                : QStringLiteral("Riepilogo dei condizionamenti alla data ") + dateText;
+    // Two heading lines: the groups, then the units, the first row a line and a half under them.
+    layout.firstLine = 7.5;
+    layout.titlesLine = 7;
+    layout.underRule = 7.5;
     layout.groupTitles = {{43, 61, QStringLiteral("Mosto prodotto")},
                           {61, 83, QStringLiteral("Condizionamenti")},
                           {83, 97, QStringLiteral("Scarto finale")},

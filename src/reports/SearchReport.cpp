@@ -18,7 +18,7 @@ SearchReport::SearchReport(prints::ReportCanvas& canvas, SearchLayout layout, co
         canvas_, layout_.style,
         prints::PageCycle::Hooks{.startPage =
                                      [this](prints::PageGeometry& g) {
-                                         g.Y = headingBottom() * g.LH;
+                                         g.Y = layout_.firstLine * g.LH;
                                          lastRule_ = 0;
                                      },
                                  .finishPage = [this](prints::PageGeometry& g) { finishPage(g); }});
@@ -74,19 +74,17 @@ void SearchReport::finishPage(prints::PageGeometry& g)
     canvas_.textCentre(g.C, 2 * canvas_.lineHeight(), layout_.title);
     prints::SetBaseFont(canvas_, g);
     const double top = 5 * g.LH;
-    const double under = headingBottom() * g.LH;
+    const double under = layout_.underRule * g.LH;
     canvas_.line(g.LEFT, top, g.RIGHT, top);
     canvas_.line(g.LEFT, under, g.RIGHT, under);
-    // With group headings the two heading lines take the space of one and a half; the rules
-    // between the columns of a group start under its heading.
-    const double titles = layout_.groupTitles.empty() ? 6.5 : 7;
+    // The rules between the columns of a group start under its heading.
     const double groupRule = 6.2 * g.LH;
     for (const GroupTitle& group : layout_.groupTitles) {
         canvas_.textCentre(g.at((group.from + group.to) / 2), 5.95 * g.LH, group.text);
         canvas_.line(g.at(group.from), groupRule, g.at(group.to), groupRule);
     }
     for (const ColumnTitle& title : layout_.titles)
-        canvas_.textCentre(g.at(title.at), titles * g.LH, title.text);
+        canvas_.textCentre(g.at(title.at), layout_.titlesLine * g.LH, title.text);
     const double bottom = lastRule_ > 0 ? lastRule_ : under;
     for (const double n : layout_.rules) {
         const bool insideGroup = std::any_of(layout_.groupTitles.begin(), layout_.groupTitles.end(),

@@ -41,6 +41,12 @@ struct SearchLayout {
     std::vector<double> rules;     // the vertical rules, in u from LEFT (0 and the width included)
     QStringList csvHeader;         // empty: no CSV copy
     bool csvHeaderFinalSeparator = true;
+    // The heading's lines, in line heights: the first row's Y starts at `firstLine`; the column
+    // titles stand on `titlesLine` between the rules at 5 and `underRule`; group titles, when there
+    // are any, stand above them.
+    double firstLine = 7;
+    double titlesLine = 6.5;
+    double underRule = 7;
 };
 
 // A printed cell: `text` aligned at `at` u from LEFT; shrunk to `shrinkTo` u when above 0.
@@ -77,8 +83,6 @@ public:
 private:
     void drawCells(const std::vector<Cell>& cells);
     void finishPage(prints::PageGeometry& g);
-    // The rule under the headings, in line heights from the top.
-    double headingBottom() const { return layout_.groupTitles.empty() ? 7 : 7.5; }
 
     prints::ReportCanvas& canvas_;
     SearchLayout layout_;
