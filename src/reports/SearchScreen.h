@@ -36,9 +36,9 @@ struct SearchScreenSetup {
     const char* fromCaption = "Dalla data";
     const char* toCaption = "Alla data";
     DateRules rules;
-    bool singleDateFirstOfYear = false; // a screen with one date proposes 1 January, not today
     bool busyFlag = true;
     prints::Orientation orientation = prints::Orientation::Landscape;
+    bool singleDateFirstOfYear = false; // a screen with one date proposes 1 January, not today
 };
 
 class SearchScreen : public QDialog {
