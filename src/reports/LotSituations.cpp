@@ -132,29 +132,24 @@ void WriteSituationWorkFile(const std::filesystem::path& workFolder, const std::
     movements::WriteLotFile(workFolder / "APPOGGIO.DAT", records);
 }
 
-double Round5(double value)
-{
-    return Rounded(value, 5);
-}
-
 LotSituation Finished(const SituationSums& e, SituationKind kind)
 {
     const auto& a = e.amounts;
     LotSituation s;
     s.lot = store::Cp1252ToUnicode(e.lot);
     s.beer = store::Cp1252ToUnicode(e.beer);
-    s.wortLitres = Round5(a[SituationSums::WortLitres]);
-    s.wortDegrees = Round5(a[SituationSums::WortDegrees]);
-    s.packedLitres = Round5(a[SituationSums::PackedLitres]);
-    s.packedDegrees = Round5(a[SituationSums::PackedDegrees]);
-    s.wasteLitres = Round5(a[SituationSums::WasteLitres]);
-    s.wasteDegrees = Round5(a[SituationSums::WasteDegrees]);
-    s.releasedLitres = Round5(a[SituationSums::ReleasedLitres]);
-    s.releasedDegrees = Round5(a[SituationSums::ReleasedDegrees]);
-    s.excise = Round5(a[SituationSums::Excise]);
+    s.wortLitres = Rounded(a[SituationSums::WortLitres], 5);
+    s.wortDegrees = Rounded(a[SituationSums::WortDegrees], 5);
+    s.packedLitres = Rounded(a[SituationSums::PackedLitres], 5);
+    s.packedDegrees = Rounded(a[SituationSums::PackedDegrees], 5);
+    s.wasteLitres = Rounded(a[SituationSums::WasteLitres], 5);
+    s.wasteDegrees = Rounded(a[SituationSums::WasteDegrees], 5);
+    s.releasedLitres = Rounded(a[SituationSums::ReleasedLitres], 5);
+    s.releasedDegrees = Rounded(a[SituationSums::ReleasedDegrees], 5);
+    s.excise = Rounded(a[SituationSums::Excise], 5);
     // A lot whose wort is used up keeps no hectolitre-degrees: what is left counts as waste.
     if (kind == SituationKind::Packaging && s.wortLitresLeft() <= 0.000009)
-        s.wasteDegrees = Round5(s.wortDegrees - s.packedDegrees);
+        s.wasteDegrees = Rounded(s.wortDegrees - s.packedDegrees, 5);
     return s;
 }
 
