@@ -58,6 +58,7 @@
 #include "plant/TFRIC_INDUSTRIA40.h"
 #include "reports/BalanceScreens.h"
 #include "reports/TFBILANCIO.h"
+#include "reports/TFSIT_MOSTO.h"
 
 namespace app {
 
@@ -146,6 +147,9 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFRESE"), make<reports::TFRESE>(ctx));
     screens.add(QStringLiteral("TFBILANCIO_ENERGIA"), make<reports::TFBILANCIO_ENERGIA>(ctx));
     screens.add(QStringLiteral("TFRIEP_PRODUZIONE"), make<reports::TFRIEP_PRODUZIONE>(ctx));
+    screens.add(QStringLiteral("TFSIT_MOSTO"), make<reports::TFSIT_MOSTO>(ctx));
+    screens.add(QStringLiteral("TFSIT_CONDIZIONAMENTI"), make<reports::TFSIT_CONDIZIONAMENTI>(ctx));
+    screens.add(QStringLiteral("TFSIT_GIACENZE"), make<reports::TFSIT_GIACENZE>(ctx));
 }
 
 } // namespace app

@@ -93,10 +93,12 @@ void CsvCopy::endLine()
     line_.clear();
 }
 
-void CsvCopy::header(const QStringList& titles)
+void CsvCopy::header(const QStringList& titles, bool finalSeparator)
 {
     for (const QString& title : titles)
         text(title);
+    if (!finalSeparator && line_.endsWith(';'))
+        line_.chop(1);
     endLine();
 }
 

@@ -42,8 +42,8 @@ public:
 
     // Ends the line and writes it. Throws store::IoError.
     void endLine();
-    // A header line of texts.
-    void header(const QStringList& titles);
+    // A header line of texts; a few copies end it without the final ";".
+    void header(const QStringList& titles, bool finalSeparator = true);
     // Writes the file, reporting what the system could not write. Throws store::IoError.
     void close();
 

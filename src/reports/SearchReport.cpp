@@ -2,6 +2,7 @@
 
 #include "store/Numbers.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace reports {
@@ -11,7 +12,7 @@ SearchReport::SearchReport(prints::ReportCanvas& canvas, SearchLayout layout, co
 {
     if (!layout_.csvHeader.isEmpty()) {
         csv_ = std::make_unique<prints::CsvCopy>(csvPath);
-        csv_->header(layout_.csvHeader);
+        csv_->header(layout_.csvHeader, layout_.csvHeaderFinalSeparator);
     }
     cycle_ = std::make_unique<prints::PageCycle>(
         canvas_, layout_.style,
@@ -27,11 +28,16 @@ void SearchReport::drawCells(const std::vector<Cell>& cells)
 {
     prints::PageGeometry& g = page();
     for (const Cell& cell : cells) {
-        if (cell.shrinkTo > 0)
+        if (cell.shrinkTo > 0) {
             prints::TextShrunk(canvas_, g, cell.align, g.at(cell.at), g.Y, cell.text, cell.shrinkTo * g.u,
                                g.fontSize + 0.5);
-        else
+        } else if (cell.size > 0) {
+            canvas_.setFont(g.family, cell.size);
             canvas_.text(cell.align, g.at(cell.at), g.Y, cell.text);
+            prints::SetBaseFont(canvas_, g);
+        } else {
+            canvas_.text(cell.align, g.at(cell.at), g.Y, cell.text);
+        }
     }
 }
 
@@ -76,11 +82,20 @@ void SearchReport::finishPage(prints::PageGeometry& g)
     const double under = layout_.underRule * g.LH;
     canvas_.line(g.LEFT, top, g.RIGHT, top);
     canvas_.line(g.LEFT, under, g.RIGHT, under);
+    // The rules between the columns of a group start under its heading.
+    const double groupRule = 6.2 * g.LH;
+    for (const GroupTitle& group : layout_.groupTitles) {
+        canvas_.textCentre(g.at((group.from + group.to) / 2), 5.95 * g.LH, group.text);
+        canvas_.line(g.at(group.from), groupRule, g.at(group.to), groupRule);
+    }
     for (const ColumnTitle& title : layout_.titles)
         canvas_.textCentre(g.at(title.at), layout_.titlesLine * g.LH, title.text);
     const double bottom = lastRule_ > 0 ? lastRule_ : under;
-    for (const double n : layout_.rules)
-        canvas_.line(g.at(n), top, g.at(n), bottom);
+    for (const double n : layout_.rules) {
+        const bool insideGroup = std::any_of(layout_.groupTitles.begin(), layout_.groupTitles.end(),
+                                             [n](const GroupTitle& group) { return n > group.from && n < group.to; });
+        canvas_.line(g.at(n), insideGroup ? groupRule : top, g.at(n), bottom);
+    }
 }
 
 void SearchReport::finish()

@@ -25,16 +25,25 @@ struct ColumnTitle {
     QString text;
 };
 
+// A heading over the columns from `from` to `to` u from LEFT, centred over them and ruled under.
+struct GroupTitle {
+    double from;
+    double to;
+    QString text;
+};
+
 struct SearchLayout {
     prints::PageStyle style;       // base font and margins (a = b = k)
     double titleSize = 12;         // the title's size, bold
     QString title;
     std::vector<ColumnTitle> titles;
+    std::vector<GroupTitle> groupTitles; // a line of headings over groups of columns, above the titles
     std::vector<double> rules;     // the vertical rules, in u from LEFT (0 and the width included)
     QStringList csvHeader;         // empty: no CSV copy
+    bool csvHeaderFinalSeparator = true;
     // The heading's lines, in line heights: the first row's Y starts at `firstLine`; the column
-    // titles stand on `titlesLine` between the rules at 5 and `underRule`. A report without a frame
-    // has only its title: no rules and no column titles.
+    // titles stand on `titlesLine` between the rules at 5 and `underRule`, group titles, when there
+    // are any, above them. A report without a frame has only its title: no rules and no column titles.
     double firstLine = 7;
     double titlesLine = 6.5;
     double underRule = 7;
@@ -47,6 +56,7 @@ struct Cell {
     double at;
     QString text;
     double shrinkTo = 0;
+    double size = 0; // a size other than the base font's
 };
 
 inline Cell Centre(double at, const QString& text, double shrinkTo = 0) { return {prints::Align::Centre, at, text, shrinkTo}; }

@@ -3,6 +3,7 @@
 #include "kit/EntryKit.h"
 #include "kit/PickList.h"
 #include "platform/Prompt.h"
+#include "platform/Screens.h"
 #include "store/Context.h"
 #include "store/Dates.h"
 #include "store/IoError.h"
@@ -125,7 +126,7 @@ void SearchScreen::FormShow()
     resetFilters();
     setWindowTitle(caption());
     const double today = ctx_.today();
-    to_->setText(store::FormatItalianDate(today));
+    to_->setText(!from_ && setup_.singleDateFirstOfYear ? FirstOfYearText(today) : store::FormatItalianDate(today));
     if (from_)
         from_->setText(FirstOfYearText(today));
     (from_ ? from_ : to_)->setFocus();
@@ -231,11 +232,40 @@ void PickCodeInto(store::Context& ctx, const QString& table, QLineEdit* field)
     field->setFocus();
 }
 
+void PickBrewedLotInto(store::Context& ctx, BrewedLotList& lots, double to, QLineEdit* field)
+{
+    try {
+        lots.build(ctx, to);
+        ctx.ModeLetter = QStringLiteral("5");
+        ctx.ChosenRecordNo = -1;
+        ctx.screens().show(QStringLiteral("TFSCEGLIMOVIMENTO"));
+        if (ctx.ChosenRecordNo >= 0)
+            if (const std::optional<QString> lot = BrewedLotNumbered(ctx, ctx.ChosenRecordNo))
+                field->setText(*lot);
+    } catch (const store::IoError& error) {
+        ctx.prompt().showMessage(error.text());
+    }
+}
+
 bool IsTableCode(store::Context& ctx, const QString& table, const QString& text)
 {
     store::InitConfigRecord(ctx.EditTableRecord);
     ctx.EditTableRecord.ST1250[0].setQString(text.trimmed());
     return store::IsDuplicateKey(ctx, ctx.EditTableRecord, table);
+}
+
+bool KeepOnlyTableCode(store::Context& ctx, const QString& table, QLineEdit* field)
+{
+    if (field->text().trimmed().isEmpty())
+        return true;
+    try {
+        if (!IsTableCode(ctx, table, field->text()))
+            field->clear();
+    } catch (const store::IoError& error) {
+        ctx.prompt().showMessage(error.text());
+        return false;
+    }
+    return true;
 }
 
 } // namespace reports

@@ -39,6 +39,7 @@ struct SearchScreenSetup {
     bool busyFlag = true;
     bool csvCopy = true; // false: no "apri il file" and no label, nothing named
     prints::Orientation orientation = prints::Orientation::Landscape;
+    bool singleDateFirstOfYear = false; // a screen with one date proposes 1 January, not today
 };
 
 class SearchScreen : public QDialog {
@@ -120,7 +121,16 @@ QPushButton* MakeListButton(QWidget* parent, const char* name);
 // error reading the table is shown.
 void PickCodeInto(store::Context& ctx, const QString& table, QLineEdit* field);
 
+// The lot button of a search: MOSTO.DAT built from the brews up to `to` (unless `lots` was last
+// built for that date), the chooser shown in mode "5", and the lot chosen put into `field`. An error
+// reading or writing the files is shown.
+void PickBrewedLotInto(store::Context& ctx, BrewedLotList& lots, double to, QLineEdit* field);
+
 // True when the trimmed text is the key of an entry of `table`. Throws store::IoError.
 bool IsTableCode(store::Context& ctx, const QString& table, const QString& text);
+
+// Empties a code field whose text is not a key of `table` (silently); an error reading the table
+// is shown. False when the table could not be read.
+bool KeepOnlyTableCode(store::Context& ctx, const QString& table, QLineEdit* field);
 
 } // namespace reports

@@ -131,14 +131,7 @@ void TFRIC_CONDIZIONAMENTI::BTBIRRAClick()
 
 void TFRIC_CONDIZIONAMENTI::TBIRRAExit()
 {
-    if (TBIRRA->text().trimmed().isEmpty())
-        return;
-    try {
-        if (!IsTableCode(ctx(), store::kBeerTypesTable, TBIRRA->text()))
-            TBIRRA->clear();
-    } catch (const store::IoError& error) {
-        ctx().prompt().showMessage(error.text());
-    }
+    KeepOnlyTableCode(ctx(), store::kBeerTypesTable, TBIRRA);
 }
 
 void TFRIC_CONDIZIONAMENTI::BLMOSTOClick()
@@ -151,17 +144,7 @@ void TFRIC_CONDIZIONAMENTI::BLMOSTOClick()
     const std::optional<double> to = store::ParseItalianDate(kit::DateFieldText(toField()));
     if (!to || !store::DecodeDate(*to))
         return;
-    try {
-        lots_.build(ctx(), *to);
-        ctx().ModeLetter = QStringLiteral("5");
-        ctx().ChosenRecordNo = -1;
-        ctx().screens().show(QStringLiteral("TFSCEGLIMOVIMENTO"));
-        if (ctx().ChosenRecordNo >= 0)
-            if (const std::optional<QString> lot = BrewedLotNumbered(ctx(), ctx().ChosenRecordNo))
-                LMOSTO->setText(*lot);
-    } catch (const store::IoError& error) {
-        ctx().prompt().showMessage(error.text());
-    }
+    PickBrewedLotInto(ctx(), lots_, *to, LMOSTO);
 }
 
 } // namespace reports
