@@ -46,8 +46,12 @@ TFBILANCIO::TFBILANCIO(store::Context& ctx, QWidget* parent) : QDialog(parent), 
         return f;
     };
 
+    // The wrapped notes caption spans both columns and would squeeze the fields to nothing: the
+    // fields get room for a date and for the largest figure.
+    const int fieldWidth = fontMetrics().horizontalAdvance(QStringLiteral("000.000.000.000,00")) + 16;
     DATMOV = lineField("DATMOV");
     kit::MakeDateField(DATMOV);
+    DATMOV->setMinimumWidth(fieldWidth);
     LDATMOV = label("LDATMOV");
     LDATMOV->setText(QStringLiteral("Bilancio alla data: "));
     add(LDATMOV, DATMOV);
@@ -62,6 +66,7 @@ TFBILANCIO::TFBILANCIO(store::Context& ctx, QWidget* parent) : QDialog(parent), 
         QLineEdit* f = lineField(name);
         kit::AcceptDecimal(f, true);
         kit::GroupThousandsWhileTyping(f);
+        f->setMinimumWidth(fieldWidth);
         l = label(caption);
         add(l, f);
         return f;
