@@ -49,6 +49,8 @@
 #include "reports/TFRIC_CONDIZIONAMENTI.h"
 #include "reports/TFRICREGC.h"
 #include "reports/TFRICCARSCAMP.h"
+#include "plant/TFIMPORTA40_DA_FTP.h"
+#include "plant/TFACCOUNT_MAIL.h"
 
 namespace app {
 
@@ -118,6 +120,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFRICREGL"), make<reports::TFRICREGL>(ctx));
     screens.add(QStringLiteral("TFRICCARSCAMP"), make<reports::TFRICCARSCAMP>(ctx));
     screens.add(QStringLiteral("TFTOTALIMP"), make<reports::TFTOTALIMP>(ctx));
+    screens.add(QStringLiteral("TFIMPORTA40_DA_FTP"), make<plant::TFIMPORTA40_DA_FTP>(ctx));
+    screens.add(QStringLiteral("TFACCOUNT_MAIL"), make<plant::TFACCOUNT_MAIL>(ctx));
 }
 
 } // namespace app

@@ -4,6 +4,7 @@
 #include "app/ProgramInUse.h"
 #include "app/ScreenCatalog.h"
 #include "kit/Screens.h"
+#include "plant/LabellerMailbox.h"
 #include "app/TFPRINCIPALE.h"
 #include "app/Translations.h"
 #include "platform/CurlHttpClient.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv)
     kit::ScreenRegistry screens;
     ctx.attach(screens);
     app::RegisterProgramScreens(screens, ctx);
+    plant::InstallLabellerMailbox(ctx);
 
     app::TFPRINCIPALE window(ctx, screens, app::UpdaterPath());
     window.FormCreate();
