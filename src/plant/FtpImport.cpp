@@ -264,6 +264,7 @@ void RunFtpImport(store::Context& ctx, FtpMachine machine, const FtpAccount& acc
         }
     }
     if (!exchanged)
+        ctx.prompt().showMessage(QStringLiteral("Connection error!"));
 
     WriteLines(ctx.TempFolder / kFetchedList, fetched);
     std::vector<store::MovementRecord> rows;
