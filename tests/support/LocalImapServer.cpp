@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <stdexcept>
@@ -78,8 +79,10 @@ Users RunAs()
 {
     if (geteuid() != 0) {
         const passwd* self = getpwuid(geteuid());
+        const group* own = getgrgid(getegid());
         const QString name = self ? QString::fromLocal8Bit(self->pw_name) : QString();
-        return Users{name, name, QString(), geteuid(), getegid()};
+        const QString groupName = own ? QString::fromLocal8Bit(own->gr_name) : QString();
+        return Users{name, name, groupName, geteuid(), getegid()};
     }
     const passwd* nobody = getpwnam("nobody");
     if (!nobody)
@@ -162,6 +165,8 @@ LocalImapServer::LocalImapServer(Options options) : user_(options.user)
     const QDeadlineTimer deadline(15000);
     while (!Accepts(startTlsPort_) || (tlsPort_ != 0 && !Accepts(tlsPort_))) {
         if (deadline.hasExpired() || process_.state() == QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
             QFile log(base + QStringLiteral("/dovecot.log"));
             log.open(QIODevice::ReadOnly);
             fail(QStringLiteral("dovecot did not start: ") + QString::fromLocal8Bit(log.readAll()));
