@@ -24,19 +24,6 @@ namespace {
 
 const char* const kCaption = "Impostazioni della casella di posta elettronica";
 
-// What is typed into `field` becomes lower case.
-void TypeLowerCase(QLineEdit* field)
-{
-    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
-        const QString lower = text.toLower();
-        if (lower != text) {
-            const int cursor = field->cursorPosition();
-            field->setText(lower);
-            field->setCursorPosition(cursor);
-        }
-    });
-}
-
 template <std::size_t N>
 QGroupBox* RadioGroup(QWidget* parent, const char* name, const QString& caption, const char* const (&items)[N],
                       std::array<QRadioButton*, N>& buttons, QButtonGroup*& group)
@@ -69,10 +56,10 @@ TFACCOUNT_MAIL::TFACCOUNT_MAIL(store::Context& ctx, QWidget* parent) : QDialog(p
     };
     ST1250_0 = edit("ST1250_0", 40);
     ST1250_0->setToolTip(QStringLiteral("Indicare il nome del server SMTP"));
-    TypeLowerCase(ST1250_0);
+    kit::ForceLowerCase(ST1250_0);
     ST1250_1 = edit("ST1250_1", 40);
     ST1250_2 = edit("ST1250_2", 200);
-    TypeLowerCase(ST1250_2);
+    kit::ForceLowerCase(ST1250_2);
     ST1250_3 = edit("ST1250_3", 50);
     ST1250_3->setEchoMode(QLineEdit::Password);
     const char* const smtpPorts[] = {"25", "465", "587"};

@@ -52,62 +52,39 @@ QByteArray UrlPath(const QString& path, bool directory)
     return out;
 }
 
+long Positive(int value, int fallback)
+{
+    return value > 0 ? value : fallback;
+}
+
 } // namespace
 
 struct CurlFtpSession::Handle {
-    Easy easy;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    QByteArray user;
-    QByteArray password;
-    QByteArray caFile;
-    QByteArray url;
-    QByteArray command;
-    Slist quote;
+    explicit Handle(const FtpServer& server) : session(server.user, server.password, server.caFile) {}
+    Session session;
 };
 
-CurlFtpSession::CurlFtpSession(FtpServer server) : server_(std::move(server)), handle_(std::make_unique<Handle>())
-{
-    GlobalInit();
-    handle_->user = server_.user.toUtf8();
-    handle_->password = server_.password.toUtf8();
-    handle_->caFile = server_.caFile.toLocal8Bit();
-}
+CurlFtpSession::CurlFtpSession(FtpServer server) : server_(std::move(server)), handle_(std::make_unique<Handle>(server_)) {}
 
 CurlFtpSession::~CurlFtpSession() = default;
 
 bool CurlFtpSession::perform(const QString& remotePath, bool directory)
 {
-    CURL* curl = handle_->easy.get();
-    handle_->errorBuffer[0] = '\0';
-    handle_->url = "ftp://" + server_.host.toLatin1() + ':' + QByteArray::number(server_.port)
-        + UrlPath(remotePath, directory);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, handle_->errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_URL, handle_->url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-    const FtpServer defaults;
-    SetTimeouts(curl, server_.connectTimeoutMs, server_.totalTimeoutMs, defaults.connectTimeoutMs,
-                defaults.totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_USERNAME, handle_->user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, handle_->password.constData());
-    if (server_.plain) {
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
-    } else {
-        // AUTH TLS is required before the login; the data connections are protected too.
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-        curl_easy_setopt(curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
-        RequireVerifiedTls(curl, handle_->caFile);
-    }
+    CURL* curl = handle_->session.handle();
     // Passive mode: no PORT, and the address of the PASV answer is not trusted (the control
-    // connection's peer is used).
+    // connection's peer is used). With TLS, AUTH TLS comes before the login and the data
+    // connections are protected too.
     curl_easy_setopt(curl, CURLOPT_FTPPORT, nullptr);
     curl_easy_setopt(curl, CURLOPT_FTP_SKIP_PASV_IP, 1L);
-    const CURLcode rc = curl_easy_perform(curl);
-    if (rc != CURLE_OK) {
-        error_ = ErrorText(rc, handle_->errorBuffer);
-        return false;
-    }
-    error_.clear();
-    return true;
+    curl_easy_setopt(curl, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    const FtpServer defaults;
+    const QByteArray url = "ftp://" + server_.host.toLatin1() + ':' + QByteArray::number(server_.port)
+        + UrlPath(remotePath, directory);
+    const std::optional<QString> failed =
+        handle_->session.perform(url, "ftp", !server_.plain, Positive(server_.connectTimeoutMs, defaults.connectTimeoutMs),
+                                 Positive(server_.totalTimeoutMs, defaults.totalTimeoutMs));
+    error_ = failed.value_or(QString());
+    return !failed;
 }
 
 bool CurlFtpSession::connect()
@@ -120,12 +97,11 @@ bool CurlFtpSession::connect()
         error_ = QStringLiteral("credenziali non valide");
         return false;
     }
-    handle_->easy.reset(curl_easy_init());
-    if (!handle_->easy) {
+    if (!handle_->session.open()) {
         error_ = QStringLiteral("impossibile avviare la connessione");
         return false;
     }
-    curl_easy_setopt(handle_->easy.get(), CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(handle_->session.handle(), CURLOPT_NOBODY, 1L);
     return perform(QString(), true);
 }
 
@@ -143,7 +119,7 @@ bool CurlFtpSession::rename(const QString& from, const QString& to)
 // so a relative path means the same whatever folder the previous call visited.
 bool CurlFtpSession::serverCommands(const QList<QByteArray>& lines, const QStringList& paths)
 {
-    if (!handle_->easy) {
+    if (!handle_->session.isOpen()) {
         error_ = QStringLiteral("non connesso");
         return false;
     }
@@ -158,7 +134,7 @@ bool CurlFtpSession::serverCommands(const QList<QByteArray>& lines, const QStrin
             error_ = QStringLiteral("memoria esaurita");
             return false;
         }
-    CURL* curl = handle_->easy.get();
+    CURL* curl = handle_->session.handle();
     curl_easy_reset(curl);
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands.get());
@@ -169,11 +145,11 @@ bool CurlFtpSession::serverCommands(const QList<QByteArray>& lines, const QStrin
 
 std::optional<std::vector<FtpEntry>> CurlFtpSession::list(const QString& folder)
 {
-    if (!handle_->easy || HasControl(folder)) {
-        error_ = handle_->easy ? QStringLiteral("percorso non valido") : QStringLiteral("non connesso");
+    if (!handle_->session.isOpen() || HasControl(folder)) {
+        error_ = handle_->session.isOpen() ? QStringLiteral("percorso non valido") : QStringLiteral("non connesso");
         return std::nullopt;
     }
-    CURL* curl = handle_->easy.get();
+    CURL* curl = handle_->session.handle();
     curl_easy_reset(curl);
     QByteArray listing;
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "MLSD");
@@ -186,8 +162,8 @@ std::optional<std::vector<FtpEntry>> CurlFtpSession::list(const QString& folder)
 
 bool CurlFtpSession::download(const QString& remotePath, const QString& localPath)
 {
-    if (!handle_->easy || HasControl(remotePath) || remotePath.endsWith(u'/')) {
-        error_ = handle_->easy ? QStringLiteral("percorso non valido") : QStringLiteral("non connesso");
+    if (!handle_->session.isOpen() || HasControl(remotePath) || remotePath.endsWith(u'/')) {
+        error_ = handle_->session.isOpen() ? QStringLiteral("percorso non valido") : QStringLiteral("non connesso");
         return false;
     }
     QSaveFile file(localPath);
@@ -195,7 +171,7 @@ bool CurlFtpSession::download(const QString& remotePath, const QString& localPat
         error_ = file.errorString();
         return false;
     }
-    CURL* curl = handle_->easy.get();
+    CURL* curl = handle_->session.handle();
     curl_easy_reset(curl);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &store);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &file);

@@ -35,70 +35,49 @@ std::optional<QByteArray> Quoted(const QString& name)
     return out + '"';
 }
 
+long Positive(int value, int fallback)
+{
+    return value > 0 ? value : fallback;
+}
+
 } // namespace
 
 struct CurlImapSession::Handle {
-    Easy easy;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    QByteArray user;
-    QByteArray password;
-    QByteArray caFile;
-    QByteArray url;
-    QByteArray request;
+    explicit Handle(const ImapServer& server) : session(server.user, server.password, server.caFile) {}
+    Session session;
 };
 
-CurlImapSession::CurlImapSession(ImapServer server) : server_(std::move(server)), handle_(std::make_unique<Handle>())
-{
-    GlobalInit();
-    handle_->user = server_.user.toUtf8();
-    handle_->password = server_.password.toUtf8();
-    handle_->caFile = server_.caFile.toLocal8Bit();
-}
+CurlImapSession::CurlImapSession(ImapServer server) : server_(std::move(server)), handle_(std::make_unique<Handle>(server_)) {}
 
 CurlImapSession::~CurlImapSession() = default;
 
 bool CurlImapSession::perform(const QByteArray& urlPath, QByteArray* response)
 {
-    if (!handle_->easy) {
-        error_ = QStringLiteral("non connesso");
-        return false;
-    }
-    CURL* curl = handle_->easy.get();
-    const bool implicitTls = server_.security == ImapServer::Security::ImplicitTls;
-    handle_->errorBuffer[0] = '\0';
-    handle_->url = (implicitTls ? QByteArrayLiteral("imaps://") : QByteArrayLiteral("imap://"))
-        + server_.host.toLatin1() + ':' + QByteArray::number(server_.port) + urlPath;
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, handle_->errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_URL, handle_->url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, implicitTls ? "imaps" : "imap");
-    const ImapServer defaults;
-    SetTimeouts(curl, server_.connectTimeoutMs, server_.totalTimeoutMs, defaults.connectTimeoutMs,
-                defaults.totalTimeoutMs);
-    // On port 143: STARTTLS is required, never skipped when the server does not offer it.
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    RequireVerifiedTls(curl, handle_->caFile);
-    curl_easy_setopt(curl, CURLOPT_USERNAME, handle_->user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, handle_->password.constData());
+    CURL* curl = handle_->session.handle();
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, response);
-    const CURLcode rc = curl_easy_perform(curl);
-    if (rc != CURLE_OK) {
-        error_ = ErrorText(rc, handle_->errorBuffer);
-        return false;
-    }
-    error_.clear();
-    return true;
+    // On port 143 the STARTTLS upgrade is required, never skipped when the server does not offer it.
+    const bool implicitTls = server_.security == ImapServer::Security::ImplicitTls;
+    const QByteArray url = (implicitTls ? QByteArrayLiteral("imaps://") : QByteArrayLiteral("imap://"))
+        + server_.host.toLatin1() + ':' + QByteArray::number(server_.port) + urlPath;
+    const ImapServer defaults;
+    const std::optional<QString> failed =
+        handle_->session.perform(url, implicitTls ? "imaps" : "imap", true,
+                                 Positive(server_.connectTimeoutMs, defaults.connectTimeoutMs),
+                                 Positive(server_.totalTimeoutMs, defaults.totalTimeoutMs));
+    error_ = failed.value_or(QString());
+    return !failed;
 }
 
 std::optional<QByteArray> CurlImapSession::command(const QByteArray& line)
 {
-    if (!handle_->easy) {
+    if (!handle_->session.isOpen()) {
         error_ = QStringLiteral("non connesso");
         return std::nullopt;
     }
-    curl_easy_reset(handle_->easy.get());
-    handle_->request = line;
-    curl_easy_setopt(handle_->easy.get(), CURLOPT_CUSTOMREQUEST, handle_->request.constData());
+    curl_easy_reset(handle_->session.handle());
+    request_ = line;
+    curl_easy_setopt(handle_->session.handle(), CURLOPT_CUSTOMREQUEST, request_.constData());
     QByteArray response;
     if (!perform("/", &response))
         return std::nullopt;
@@ -115,8 +94,11 @@ bool CurlImapSession::login()
         error_ = QStringLiteral("credenziali non valide");
         return false;
     }
-    handle_->easy.reset(curl_easy_init());
     selected_.clear();
+    if (!handle_->session.open()) {
+        error_ = QStringLiteral("impossibile avviare la connessione");
+        return false;
+    }
     return command("NOOP").has_value();
 }
 
@@ -185,12 +167,12 @@ std::optional<QStringList> CurlImapSession::flags(qint64 uid)
 
 std::optional<QByteArray> CurlImapSession::message(qint64 uid)
 {
-    if (!handle_->easy || selected_.isEmpty()) {
+    if (!handle_->session.isOpen() || selected_.isEmpty()) {
         error_ = QStringLiteral("nessuna cartella selezionata");
         return std::nullopt;
     }
     // libcurl's own fetch reads the message literal; it selects the mailbox of the URL itself.
-    curl_easy_reset(handle_->easy.get());
+    curl_easy_reset(handle_->session.handle());
     QByteArray response;
     const QByteArray path = '/' + QUrl::toPercentEncoding(selected_) + "/;UID=" + QByteArray::number(uid);
     if (!perform(path, &response))

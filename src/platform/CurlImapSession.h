@@ -56,6 +56,7 @@ private:
     ImapServer server_;
     std::unique_ptr<Handle> handle_;
     QString selected_;
+    QByteArray request_; // libcurl keeps a pointer to it during the transfer
     QString error_;
 };
 

@@ -1,6 +1,7 @@
 #include "plant/LabellerMailbox.h"
 #include "plant/PlantAccounts.h"
 #include "plant/TFACCOUNT_MAIL.h"
+#include "support/Keys.h"
 #include "support/LocalImapServer.h"
 #include "support/TestContext.h"
 
@@ -194,8 +195,11 @@ TEST(MailSettings, TheScreenKeepsItsChoicesAndThePasswordProtected)
     EXPECT_TRUE(screen.INTERI_1Items[1]->isChecked()); // 993
     EXPECT_TRUE(screen.INTERI_2->isChecked());
     EXPECT_TRUE(screen.INTERI_3->isChecked());
+    testing_support::ShowActive(&screen);
+    testing_support::Enter(screen.ST1250_2);
+    ASSERT_TRUE(testing_support::TypeKeys(QStringLiteral("Etichettatrice@Birrificio.IT")));
+    EXPECT_EQ(screen.ST1250_2->text(), QStringLiteral("etichettatrice@birrificio.it"));
     screen.ST1250_1->setText(QStringLiteral(" imap.birrificio.it "));
-    screen.ST1250_2->setText(QStringLiteral("etichettatrice@birrificio.it"));
     screen.ST1250_3->setText(QStringLiteral("Segreto!"));
     screen.INTERI_0Items[2]->setChecked(true);
     screen.INTERI_1Items[0]->setChecked(true);
