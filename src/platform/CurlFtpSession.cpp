@@ -52,25 +52,18 @@ QByteArray UrlPath(const QString& path, bool directory)
     return out;
 }
 
-long Positive(int value, int fallback)
-{
-    return value > 0 ? value : fallback;
-}
-
 } // namespace
 
-struct CurlFtpSession::Handle {
-    explicit Handle(const FtpServer& server) : session(server.user, server.password, server.caFile) {}
-    Session session;
-};
-
-CurlFtpSession::CurlFtpSession(FtpServer server) : server_(std::move(server)), handle_(std::make_unique<Handle>(server_)) {}
+CurlFtpSession::CurlFtpSession(FtpServer server)
+    : server_(std::move(server)), session_(std::make_unique<Session>(server_.user, server_.password, server_.caFile))
+{
+}
 
 CurlFtpSession::~CurlFtpSession() = default;
 
 bool CurlFtpSession::perform(const QString& remotePath, bool directory)
 {
-    CURL* curl = handle_->session.handle();
+    CURL* curl = session_->handle();
     // Passive mode: no PORT, and the address of the PASV answer is not trusted (the control
     // connection's peer is used). With TLS, AUTH TLS comes before the login and the data
     // connections are protected too.
@@ -81,8 +74,8 @@ bool CurlFtpSession::perform(const QString& remotePath, bool directory)
     const QByteArray url = "ftp://" + server_.host.toLatin1() + ':' + QByteArray::number(server_.port)
         + UrlPath(remotePath, directory);
     const std::optional<QString> failed =
-        handle_->session.perform(url, "ftp", !server_.plain, Positive(server_.connectTimeoutMs, defaults.connectTimeoutMs),
-                                 Positive(server_.totalTimeoutMs, defaults.totalTimeoutMs));
+        session_->perform(url, "ftp", !server_.plain, server_.connectTimeoutMs, server_.totalTimeoutMs,
+                                 defaults.connectTimeoutMs, defaults.totalTimeoutMs);
     error_ = failed.value_or(QString());
     return !failed;
 }
@@ -97,11 +90,11 @@ bool CurlFtpSession::connect()
         error_ = QStringLiteral("credenziali non valide");
         return false;
     }
-    if (!handle_->session.open()) {
+    if (!session_->open()) {
         error_ = QStringLiteral("impossibile avviare la connessione");
         return false;
     }
-    curl_easy_setopt(handle_->session.handle(), CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(session_->handle(), CURLOPT_NOBODY, 1L);
     return perform(QString(), true);
 }
 
@@ -119,7 +112,7 @@ bool CurlFtpSession::rename(const QString& from, const QString& to)
 // so a relative path means the same whatever folder the previous call visited.
 bool CurlFtpSession::serverCommands(const QList<QByteArray>& lines, const QStringList& paths)
 {
-    if (!handle_->session.isOpen()) {
+    if (!session_->isOpen()) {
         error_ = QStringLiteral("non connesso");
         return false;
     }
@@ -134,7 +127,7 @@ bool CurlFtpSession::serverCommands(const QList<QByteArray>& lines, const QStrin
             error_ = QStringLiteral("memoria esaurita");
             return false;
         }
-    CURL* curl = handle_->session.handle();
+    CURL* curl = session_->handle();
     curl_easy_reset(curl);
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands.get());
@@ -145,11 +138,11 @@ bool CurlFtpSession::serverCommands(const QList<QByteArray>& lines, const QStrin
 
 std::optional<std::vector<FtpEntry>> CurlFtpSession::list(const QString& folder)
 {
-    if (!handle_->session.isOpen() || HasControl(folder)) {
-        error_ = handle_->session.isOpen() ? QStringLiteral("percorso non valido") : QStringLiteral("non connesso");
+    if (!session_->isOpen() || HasControl(folder)) {
+        error_ = session_->isOpen() ? QStringLiteral("percorso non valido") : QStringLiteral("non connesso");
         return std::nullopt;
     }
-    CURL* curl = handle_->session.handle();
+    CURL* curl = session_->handle();
     curl_easy_reset(curl);
     QByteArray listing;
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "MLSD");
@@ -162,8 +155,8 @@ std::optional<std::vector<FtpEntry>> CurlFtpSession::list(const QString& folder)
 
 bool CurlFtpSession::download(const QString& remotePath, const QString& localPath)
 {
-    if (!handle_->session.isOpen() || HasControl(remotePath) || remotePath.endsWith(u'/')) {
-        error_ = handle_->session.isOpen() ? QStringLiteral("percorso non valido") : QStringLiteral("non connesso");
+    if (!session_->isOpen() || HasControl(remotePath) || remotePath.endsWith(u'/')) {
+        error_ = session_->isOpen() ? QStringLiteral("percorso non valido") : QStringLiteral("non connesso");
         return false;
     }
     QSaveFile file(localPath);
@@ -171,7 +164,7 @@ bool CurlFtpSession::download(const QString& remotePath, const QString& localPat
         error_ = file.errorString();
         return false;
     }
-    CURL* curl = handle_->session.handle();
+    CURL* curl = session_->handle();
     curl_easy_reset(curl);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &store);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &file);

@@ -11,6 +11,10 @@
 
 namespace platform {
 
+namespace curl_support {
+class Session;
+}
+
 // An FTP server as the program reaches it: explicit FTPS (AUTH TLS, then the control and the data
 // connections both protected, the certificate and host name verified, TLS 1.2 or later) unless the
 // account asks for plain FTP. Passive mode always.
@@ -54,12 +58,11 @@ public:
     const QString& error() const { return error_; }
 
 private:
-    struct Handle;
     bool perform(const QString& remotePath, bool directory);
     bool serverCommands(const QList<QByteArray>& lines, const QStringList& paths);
 
     FtpServer server_;
-    std::unique_ptr<Handle> handle_;
+    std::unique_ptr<curl_support::Session> session_;
     QString error_;
 };
 

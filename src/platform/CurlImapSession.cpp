@@ -35,25 +35,18 @@ std::optional<QByteArray> Quoted(const QString& name)
     return out + '"';
 }
 
-long Positive(int value, int fallback)
-{
-    return value > 0 ? value : fallback;
-}
-
 } // namespace
 
-struct CurlImapSession::Handle {
-    explicit Handle(const ImapServer& server) : session(server.user, server.password, server.caFile) {}
-    Session session;
-};
-
-CurlImapSession::CurlImapSession(ImapServer server) : server_(std::move(server)), handle_(std::make_unique<Handle>(server_)) {}
+CurlImapSession::CurlImapSession(ImapServer server)
+    : server_(std::move(server)), session_(std::make_unique<Session>(server_.user, server_.password, server_.caFile))
+{
+}
 
 CurlImapSession::~CurlImapSession() = default;
 
 bool CurlImapSession::perform(const QByteArray& urlPath, QByteArray* response)
 {
-    CURL* curl = handle_->session.handle();
+    CURL* curl = session_->handle();
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, response);
     // On port 143 the STARTTLS upgrade is required, never skipped when the server does not offer it.
@@ -62,22 +55,22 @@ bool CurlImapSession::perform(const QByteArray& urlPath, QByteArray* response)
         + server_.host.toLatin1() + ':' + QByteArray::number(server_.port) + urlPath;
     const ImapServer defaults;
     const std::optional<QString> failed =
-        handle_->session.perform(url, implicitTls ? "imaps" : "imap", true,
-                                 Positive(server_.connectTimeoutMs, defaults.connectTimeoutMs),
-                                 Positive(server_.totalTimeoutMs, defaults.totalTimeoutMs));
+        session_->perform(url, implicitTls ? "imaps" : "imap", true,
+                                 server_.connectTimeoutMs, server_.totalTimeoutMs,
+                                 defaults.connectTimeoutMs, defaults.totalTimeoutMs);
     error_ = failed.value_or(QString());
     return !failed;
 }
 
 std::optional<QByteArray> CurlImapSession::command(const QByteArray& line)
 {
-    if (!handle_->session.isOpen()) {
+    if (!session_->isOpen()) {
         error_ = QStringLiteral("non connesso");
         return std::nullopt;
     }
-    curl_easy_reset(handle_->session.handle());
+    curl_easy_reset(session_->handle());
     request_ = line;
-    curl_easy_setopt(handle_->session.handle(), CURLOPT_CUSTOMREQUEST, request_.constData());
+    curl_easy_setopt(session_->handle(), CURLOPT_CUSTOMREQUEST, request_.constData());
     QByteArray response;
     if (!perform("/", &response))
         return std::nullopt;
@@ -95,7 +88,7 @@ bool CurlImapSession::login()
         return false;
     }
     selected_.clear();
-    if (!handle_->session.open()) {
+    if (!session_->open()) {
         error_ = QStringLiteral("impossibile avviare la connessione");
         return false;
     }
@@ -167,12 +160,12 @@ std::optional<QStringList> CurlImapSession::flags(qint64 uid)
 
 std::optional<QByteArray> CurlImapSession::message(qint64 uid)
 {
-    if (!handle_->session.isOpen() || selected_.isEmpty()) {
+    if (!session_->isOpen() || selected_.isEmpty()) {
         error_ = QStringLiteral("nessuna cartella selezionata");
         return std::nullopt;
     }
     // libcurl's own fetch reads the message literal; it selects the mailbox of the URL itself.
-    curl_easy_reset(handle_->session.handle());
+    curl_easy_reset(session_->handle());
     QByteArray response;
     const QByteArray path = '/' + QUrl::toPercentEncoding(selected_) + "/;UID=" + QByteArray::number(uid);
     if (!perform(path, &response))

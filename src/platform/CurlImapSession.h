@@ -9,6 +9,10 @@
 
 namespace platform {
 
+namespace curl_support {
+class Session;
+}
+
 // An IMAP server as the program reaches it. TLS always: from the first byte (imaps, port 993) or,
 // on a plain connection, STARTTLS required before the login (port 143); the certificate and host
 // name verified, TLS 1.2 or later.
@@ -49,12 +53,11 @@ public:
     const QString& error() const { return error_; }
 
 private:
-    struct Handle;
     std::optional<QByteArray> command(const QByteArray& line);
     bool perform(const QByteArray& urlPath, QByteArray* response);
 
     ImapServer server_;
-    std::unique_ptr<Handle> handle_;
+    std::unique_ptr<curl_support::Session> session_;
     QString selected_;
     QByteArray request_; // libcurl keeps a pointer to it during the transfer
     QString error_;

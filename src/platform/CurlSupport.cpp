@@ -65,7 +65,7 @@ bool Session::open()
 }
 
 std::optional<QString> Session::perform(const QByteArray& url, const char* protocol, bool tls, long connectMs,
-                                        long totalMs)
+                                        long totalMs, long defaultConnectMs, long defaultTotalMs)
 {
     if (!easy_)
         return QStringLiteral("non connesso");
@@ -75,7 +75,7 @@ std::optional<QString> Session::perform(const QByteArray& url, const char* proto
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer_);
     curl_easy_setopt(curl, CURLOPT_URL, url_.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocol);
-    SetTimeouts(curl, connectMs, totalMs, connectMs, totalMs);
+    SetTimeouts(curl, connectMs, totalMs, defaultConnectMs, defaultTotalMs);
     if (tls) {
         curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
         RequireVerifiedTls(curl, caFile_);

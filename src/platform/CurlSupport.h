@@ -52,8 +52,9 @@ public:
 
     // One transfer on `url`, libcurl allowed only `protocol`; with `tls` (always verified) the
     // upgrade is required where the protocol starts plain. The error text when it fails.
+    // Time-outs of zero or less take the defaults.
     std::optional<QString> perform(const QByteArray& url, const char* protocol, bool tls, long connectMs,
-                                   long totalMs);
+                                   long totalMs, long defaultConnectMs, long defaultTotalMs);
 
 private:
     Easy easy_;
