@@ -41,7 +41,7 @@ QString ConnectionError(const QString& error)
     return QStringLiteral("ERRORE: ") + text;
 }
 
-void ReadMailbox(store::Context& ctx, const MailAccount& account)
+void ReadMailbox(store::Context& ctx, const MailAccount& account, kit::WaitCursor& wait)
 {
     platform::ImapServer server;
     server.host = account.imapServer.trimmed();
@@ -64,10 +64,12 @@ void ReadMailbox(store::Context& ctx, const MailAccount& account)
 
     platform::CurlImapSession session(server);
     if (!session.login()) {
+        wait.restore();
         ctx.prompt().showMessage(ConnectionError(session.error()));
         return;
     }
     if (!session.listMailboxes()) {
+        wait.restore();
         ctx.prompt().showMessage(QStringLiteral("Caricamento delle cartelle fallito"));
         return;
     }
@@ -106,6 +108,7 @@ void ReadMailbox(store::Context& ctx, const MailAccount& account)
                 ctx.runPlant(ctx.Plant.ImportLabellerData);
             } catch (const store::IoError& error) {
                 // The import's own error (a report line it cannot read) is the user's to see.
+                wait.restore();
                 ctx.prompt().showMessage(error.text());
                 return;
             }
@@ -166,7 +169,7 @@ void ReadLabellerMailbox(store::Context& ctx)
         return;
     }
     try {
-        ReadMailbox(ctx, *account);
+        ReadMailbox(ctx, *account, wait);
     } catch (const store::IoError&) {
         // A file that cannot be written ends the reading; what was filed and flagged stays so.
     }

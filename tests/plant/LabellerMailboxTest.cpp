@@ -1,6 +1,7 @@
 #include "plant/LabellerMailbox.h"
 #include "plant/PlantAccounts.h"
 #include "plant/TFACCOUNT_MAIL.h"
+#include "store/IoError.h"
 #include "support/Keys.h"
 #include "support/LocalImapServer.h"
 #include "support/TestContext.h"
@@ -184,6 +185,16 @@ TEST_F(Mailbox, AReadStartedWhileOneRunsDoesNothing)
     EXPECT_EQ(imports, 2);
     EXPECT_EQ(server->flags(1), QStringLiteral("T"));
     EXPECT_EQ(server->flags(2), QStringLiteral("T"));
+}
+
+TEST_F(Mailbox, AReportTheImportCannotReadIsShownAndItsMailStaysForTheNextRead)
+{
+    start({Mail("Thu, 14 Mar 2024 18:00:00 +0000", {Attached("EXP_DATA.CSV", "x")})});
+    account(1, server->tlsPort());
+    t.ctx.Plant.ImportLabellerData = [](store::Context&) { throw store::IoError(QStringLiteral("data non valida")); };
+    plant::ReadLabellerMailbox(t.ctx);
+    EXPECT_EQ(t.prompt.messages(), QStringList{"data non valida"});
+    EXPECT_FALSE(server->flags(1).contains(u'T'));
 }
 
 TEST(MailSettings, TheScreenKeepsItsChoicesAndThePasswordProtected)
