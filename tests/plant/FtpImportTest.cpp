@@ -236,6 +236,7 @@ TEST_F(FtpExchange, CsvFilesAreFetchedFiledAndThenMovedOthersAndHostileNamesStay
     writeBytes(remote("dati.txt"), "\"2024-03-14\",,,\"X\",\"330\",\"X\",\"1\"\n");
     writeBytes(remote("..\\evil.csv"), "\"2024-03-14\",,,\"E\",\"330\",\"E\",\"1\"\n");
     writeBytes(remote("c:evil.csv"), "\"2024-03-14\",,,\"E\",\"330\",\"E\",\"1\"\n");
+    writeBytes(remote("ctl\x01.csv"), "\"2024-03-14\",,,\"E\",\"330\",\"E\",\"1\"\n");
 
     run();
 
@@ -247,7 +248,7 @@ TEST_F(FtpExchange, CsvFilesAreFetchedFiledAndThenMovedOthersAndHostileNamesStay
         EXPECT_TRUE(std::filesystem::exists(server->root() / "macchine" / "importati" / moved)) << moved;
         EXPECT_TRUE(std::filesystem::exists(t.ctx.TempFolder / "INDUSTRIA40" / moved)) << moved;
     }
-    for (const char* kept : {"dati.txt", "..\\evil.csv", "c:evil.csv", "cartella.csv"})
+    for (const char* kept : {"dati.txt", "..\\evil.csv", "c:evil.csv", "ctl\x01.csv", "cartella.csv"})
         EXPECT_TRUE(std::filesystem::exists(remote(kept))) << kept;
     EXPECT_EQ(Lines(t.ctx.TempFolder / "INDUSTRIA40.TXT"), (QStringList{"LINEA1.CSV", "linea2.csv"}));
     EXPECT_FALSE(std::filesystem::exists(t.ctx.TempFolder / "evil.csv"));
