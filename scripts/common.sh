@@ -9,6 +9,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ ccache qt6-base-dev qt6-translations-l10n 
   fonts-liberation2)
 # The signing module: smartcards through libp11 (its runtime library comes with it).
 BUILD_PACKAGES+=(pkg-config libp11-dev)
+# The attachments of incoming mail (the labeller's reports).
+BUILD_PACKAGES+=(libgmime-3.0-dev)
 # What the tests need besides; the one build tree below is configured with its tests, so run.sh
 # installs these too.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales python3 openssl poppler-utils)
@@ -16,6 +18,8 @@ TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales python3 openssl poppler-uti
 TEST_PACKAGES+=(softhsm2 opensc libp11-kit-dev)
 # The certified-mail tests: a real SMTP server.
 TEST_PACKAGES+=(python3-aiosmtpd)
+# The plant's machine data: a real FTP server (FTPS through pyOpenSSL) and a real IMAP server.
+TEST_PACKAGES+=(python3-pyftpdlib python3-openssl dovecot-imapd)
 
 # The one build tree run.sh and test.sh share: whichever runs second builds only what changed.
 BUILD_DIR="$ROOT/build/quernaldo"

@@ -59,6 +59,8 @@
 #include "reports/BalanceScreens.h"
 #include "reports/TFBILANCIO.h"
 #include "reports/TFSIT_MOSTO.h"
+#include "plant/TFIMPORTA40_DA_FTP.h"
+#include "plant/TFACCOUNT_MAIL.h"
 
 namespace app {
 
@@ -150,6 +152,8 @@ void RegisterProgramScreens(kit::ScreenRegistry& screens, store::Context& ctx)
     screens.add(QStringLiteral("TFSIT_MOSTO"), make<reports::TFSIT_MOSTO>(ctx));
     screens.add(QStringLiteral("TFSIT_CONDIZIONAMENTI"), make<reports::TFSIT_CONDIZIONAMENTI>(ctx));
     screens.add(QStringLiteral("TFSIT_GIACENZE"), make<reports::TFSIT_GIACENZE>(ctx));
+    screens.add(QStringLiteral("TFIMPORTA40_DA_FTP"), make<plant::TFIMPORTA40_DA_FTP>(ctx));
+    screens.add(QStringLiteral("TFACCOUNT_MAIL"), make<plant::TFACCOUNT_MAIL>(ctx));
 }
 
 } // namespace app

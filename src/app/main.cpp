@@ -4,6 +4,7 @@
 #include "app/ProgramInUse.h"
 #include "app/ScreenCatalog.h"
 #include "kit/Screens.h"
+#include "plant/LabellerMailbox.h"
 #include "app/TFPRINCIPALE.h"
 #include "app/Translations.h"
 #include "plant/PlantExchange.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     ctx.attach(screens);
     app::RegisterProgramScreens(screens, ctx);
     plant::InstallPlantExchange(ctx);
+    plant::InstallLabellerMailbox(ctx);
 
     app::TFPRINCIPALE window(ctx, screens, app::UpdaterPath());
     window.FormCreate();

@@ -35,19 +35,6 @@ QString signatureFile(const store::Context& ctx)
     return store::PathText(ctx.DataFolder / "FIRMA.BMP");
 }
 
-// What is typed into `field` becomes lower case.
-void ForceLowerCase(QLineEdit* field)
-{
-    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
-        const QString lower = text.toLower();
-        if (lower != text) {
-            const int cursor = field->cursorPosition();
-            field->setText(lower);
-            field->setCursorPosition(cursor);
-        }
-    });
-}
-
 } // namespace
 
 TFACCOUNT_PEC::TFACCOUNT_PEC(store::Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
@@ -70,7 +57,7 @@ TFACCOUNT_PEC::TFACCOUNT_PEC(store::Context& ctx, QWidget* parent) : QDialog(par
     };
 
     ST1250_0 = edit("ST1250_0");
-    ForceLowerCase(ST1250_0);
+    kit::ForceLowerCase(ST1250_0);
     ST1250_1 = edit("ST1250_1");
     st1250_2 = edit("st1250_2");
     st1250_2->setEchoMode(QLineEdit::Password);

@@ -136,16 +136,30 @@ void PressOnEnter(QPushButton* button)
     });
 }
 
-void ForceCapitals(QLineEdit* field)
+namespace {
+
+void ConvertWhileTyping(QLineEdit* field, QString (QString::*convert)() const &)
 {
-    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
+    QObject::connect(field, &QLineEdit::textEdited, field, [field, convert](const QString& text) {
+        const QString converted = (text.*convert)();
+        if (converted == text)
             return;
         const int cursor = field->cursorPosition();
-        field->setText(upper);
+        field->setText(converted);
         field->setCursorPosition(cursor);
     });
+}
+
+} // namespace
+
+void ForceCapitals(QLineEdit* field)
+{
+    ConvertWhileTyping(field, &QString::toUpper);
+}
+
+void ForceLowerCase(QLineEdit* field)
+{
+    ConvertWhileTyping(field, &QString::toLower);
 }
 
 void AcceptDigits(QLineEdit* field, bool allowMinus)

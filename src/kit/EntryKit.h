@@ -44,6 +44,8 @@ void PressOnEnter(QPushButton* button);
 
 // What is typed into `field` becomes capitals.
 void ForceCapitals(QLineEdit* field);
+// What is typed into `field` becomes lower case (server names, mail addresses).
+void ForceLowerCase(QLineEdit* field);
 
 // Key filters: a refused key beeps. Digits only (with backspace); optionally a "-" as the first
 // character. Decimal fields also take one "," (a typed "." becomes ",").

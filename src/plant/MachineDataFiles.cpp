@@ -15,4 +15,9 @@ std::filesystem::path MachineDataPath(const store::Context& ctx, int year, QStri
     return store::RegisterPath(ctx.LogFolder, QString::number(year), extension);
 }
 
+std::filesystem::path LabellerReportPath(const store::Context& ctx)
+{
+    return ctx.TempFolder / LabellerReportName;
+}
+
 } // namespace plant

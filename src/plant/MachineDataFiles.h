@@ -25,4 +25,9 @@ inline constexpr int LastMachineDataYear = 9999;
 // outside the range throws store::IoError, so no row can make a path of its own.
 std::filesystem::path MachineDataPath(const store::Context& ctx, int year, QStringView extension);
 
+// The labeller's job report in the work folder, written from the mailbox and read by the labeller
+// data import: the one place that names it.
+inline constexpr const char* LabellerReportName = "temp.txt";
+std::filesystem::path LabellerReportPath(const store::Context& ctx);
+
 } // namespace plant

@@ -404,7 +404,7 @@ void ImportBrewhousePlcData(store::Context& ctx)
 void ImportLabellerData(store::Context& ctx)
 {
     kit::WaitCursor wait;
-    const std::filesystem::path path = ctx.TempFolder / "temp.txt";
+    const std::filesystem::path path = LabellerReportPath(ctx);
     if (!Exists(path))
         return;
     FileMachineData(ctx, PlantFile::LabellerJobs, ReadPlantRows(ctx, PlantFile::LabellerJobs, store::ReadFileBytes(path)));

@@ -52,4 +52,42 @@ QString ErrorText(CURLcode rc, const char* errorBuffer)
     return error;
 }
 
+Session::Session(const QString& user, const QString& password, const QString& caFile)
+    : user_(user.toUtf8()), password_(password.toUtf8()), caFile_(caFile.toLocal8Bit())
+{
+    GlobalInit();
+}
+
+bool Session::open()
+{
+    easy_.reset(curl_easy_init());
+    return isOpen();
+}
+
+std::optional<QString> Session::perform(const QByteArray& url, const char* protocol, bool tls, long connectMs,
+                                        long totalMs, long defaultConnectMs, long defaultTotalMs)
+{
+    if (!easy_)
+        return QStringLiteral("non connesso");
+    CURL* curl = easy_.get();
+    errorBuffer_[0] = '\0';
+    url_ = url;
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(curl, CURLOPT_URL, url_.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocol);
+    SetTimeouts(curl, connectMs, totalMs, defaultConnectMs, defaultTotalMs);
+    if (tls) {
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+        RequireVerifiedTls(curl, caFile_);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_NONE));
+    }
+    curl_easy_setopt(curl, CURLOPT_USERNAME, user_.constData());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, password_.constData());
+    const CURLcode rc = curl_easy_perform(curl);
+    if (rc != CURLE_OK)
+        return ErrorText(rc, errorBuffer_);
+    return std::nullopt;
+}
+
 } // namespace platform::curl_support

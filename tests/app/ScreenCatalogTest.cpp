@@ -69,7 +69,7 @@ TEST(ScreenCatalog, TheLaterScreensShowUnderTheirNames)
                              "TFRIC_INDUSTRIA40SND", "TFRIC_INDUSTRIA40RCV", "TFRIC_INDUSTRIA40CTR",
                              "TFRIC_INDUSTRIA40CTS", "TFRIC_INDUSTRIA40TCH", "TFRIC_INDUSTRIA40FTR",
                              "TFBILANCIO", "TFBILANCIO_MAT", "TFRESE", "TFBILANCIO_ENERGIA", "TFRIEP_PRODUZIONE",
-                             "TFSIT_MOSTO", "TFSIT_CONDIZIONAMENTI", "TFSIT_GIACENZE"}) {
+                             "TFSIT_MOSTO", "TFSIT_CONDIZIONAMENTI", "TFSIT_GIACENZE", "TFACCOUNT_MAIL"}) {
         SCOPED_TRACE(name);
         QString objectName;
         showAndClose(registry, QString::fromLatin1(name), [&](QDialog* screen) { objectName = screen->objectName(); });
