@@ -17,6 +17,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -168,6 +169,9 @@ std::unique_ptr<QPrintPreviewDialog> MakePreviewDialog(const ReportDocument& doc
     SetUpPrinter(printer, document);
     auto dialog = std::make_unique<QPrintPreviewDialog>(&printer, parent);
     dialog->setWindowTitle(kPreviewTitle);
+    // Maximised where a window manager does it, and the size of the screen where none does.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        dialog->resize(screen->availableGeometry().size());
     dialog->setWindowState(dialog->windowState() | Qt::WindowMaximized);
     QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
                      [&document](QPrinter* target) {
