@@ -126,9 +126,14 @@ void TFPRINCIPALE::FormCreate()
             ctx_.runPlant(ctx_.Plant.ExportPendingPreventive);
             ctx_.runPlant(ctx_.Plant.ImportBrewhousePlcData);
         }
-        if (s.PackagingPlc)
+    });
+    // The packaging-line import reports its failure to its caller; the temperatures are still loaded.
+    reportIoErrors(ctx_, [this] {
+        if (ctx_.Installation.PackagingPlc)
             ctx_.runPlant(ctx_.Plant.ImportPackagingPlcData);
-        if (s.FermenterTemperatures)
+    });
+    reportIoErrors(ctx_, [this] {
+        if (ctx_.Installation.FermenterTemperatures)
             ctx_.runPlant(ctx_.Plant.ImportTemperatures);
     });
     RefreshStatusAndMenu();

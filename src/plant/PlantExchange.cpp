@@ -25,9 +25,12 @@ void InstallPlantExchange(store::Context& ctx)
     ctx.Plant.ExportPendingPreventive = hook(&ExportPendingPreventive);
     ctx.Plant.BuildLotAvailability = hook(&BuildLotAvailability);
     ctx.Plant.ImportBrewhousePlcData = hook(&ImportBrewhousePlcData);
-    ctx.Plant.ImportPackagingPlcData = hook(&ImportPackagingPlcData);
     ctx.Plant.ImportTemperatures = hook(&ImportTemperatures);
-    ctx.Plant.ImportLabellerData = hook(&ImportLabellerData);
+    // These two are called by readers that must learn of a failure: the FTP import then leaves its
+    // files on the server and the mailbox reader leaves the mail, so the rows are fetched again.
+    // Every caller shows the error itself.
+    ctx.Plant.ImportPackagingPlcData = &ImportPackagingPlcData;
+    ctx.Plant.ImportLabellerData = &ImportLabellerData;
 }
 
 } // namespace plant

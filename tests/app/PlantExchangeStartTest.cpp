@@ -61,6 +61,23 @@ TEST(PlantExchangeAtStart, TheStartImportsAndExportsWhatTheInstallationHasAndThe
     EXPECT_EQ(Filed(t, "2024.TFR"), 2);
 }
 
+TEST(PlantExchangeAtStart, AFailingPackagingImportIsShownAndTheTemperaturesAreStillLoaded)
+{
+    testing_support::TestContext t;
+    testing_support::RecordingScreens screens;
+    t.ctx.Installation.PackagingPlc = true;
+    t.ctx.Installation.FermenterTemperatures = true;
+    Write(t.ctx.LogFolder / "DATASEND.CSV", "0001;10;330;ipa;f1;s1;01/03/2024\r\n");
+    std::filesystem::create_directories(t.ctx.LogFolder / "2024.SND"); // cannot be written
+    Write(t.ctx.LogFolder / "2024" / "FERM.CSV", "1;14/03/2024 08:00:00;11\r\n");
+    plant::InstallPlantExchange(t.ctx);
+
+    app::TFPRINCIPALE window(t.ctx, screens, QString());
+    window.FormCreate();
+    EXPECT_EQ(t.prompt.messages().filter(QStringLiteral("2024.SND")).size(), 1) << t.prompt.messages().join(u'|').toStdString();
+    EXPECT_EQ(Filed(t, "2024.TFR"), 1);
+}
+
 TEST(PlantExchangeAtStart, TheMachineDataSearchesAreInTheCatalog)
 {
     testing_support::TestContext t;

@@ -1,6 +1,7 @@
 #include "plant/FtpImport.h"
 #include "plant/MachineDataFiles.h"
 #include "plant/PlantAccounts.h"
+#include "plant/PlantExchange.h"
 #include "plant/TFIMPORTA40_DA_FTP.h"
 #include "store/Dates.h"
 #include "store/IoError.h"
@@ -262,6 +263,26 @@ TEST_F(FtpExchange, FilesStayOnTheServerWhenTheirRowsCouldNotBeFiled)
     EXPECT_THROW(run(), store::IoError);
     EXPECT_TRUE(std::filesystem::exists(remote("linea.csv")));
     EXPECT_FALSE(std::filesystem::exists(server->root() / "macchine" / "importati" / "linea.csv"));
+}
+
+TEST_F(FtpExchange, WithTheProgramsOwnImportAFilingThatFailsKeepsTheFilesOnTheServer)
+{
+    start(true);
+    writeBytes(remote("linea.csv"), "\"2024-03-14\",,,\"L24\",\"330\",\"BIONDA\",\"500\"\n");
+    plant::InstallPlantExchange(t.ctx);
+    // The packaging import files the orders sent first, and their year's file cannot be written.
+    writeBytes(t.ctx.LogFolder / "DATASEND.CSV", "0001;10;330;ipa;f1;s1;01/03/2024\r\n");
+    std::filesystem::create_directories(t.ctx.LogFolder / "2024.SND");
+    EXPECT_THROW(run(), store::IoError);
+    EXPECT_TRUE(std::filesystem::exists(remote("linea.csv")));
+    EXPECT_FALSE(std::filesystem::exists(server->root() / "macchine" / "importati" / "linea.csv"));
+
+    std::filesystem::remove(t.ctx.LogFolder / "2024.SND");
+    run();
+    const auto results = store::MovementFile(plant::MachineDataPath(t.ctx, 2024, plant::PackagingResultExt)).readAll();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].FINALE, 500);
+    EXPECT_TRUE(std::filesystem::exists(server->root() / "macchine" / "importati" / "linea.csv"));
 }
 
 TEST_F(FtpExchange, TheLabellersJobsGoStraightToTheirYearsFile)

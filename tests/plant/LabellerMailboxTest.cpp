@@ -1,7 +1,9 @@
 #include "plant/LabellerMailbox.h"
 #include "plant/PlantAccounts.h"
+#include "plant/PlantExchange.h"
 #include "plant/TFACCOUNT_MAIL.h"
 #include "store/IoError.h"
+#include "store/RecordFile.h"
 #include "support/Keys.h"
 #include "support/LocalImapServer.h"
 #include "support/TestContext.h"
@@ -195,6 +197,23 @@ TEST_F(Mailbox, AReportTheImportCannotReadIsShownAndItsMailStaysForTheNextRead)
     plant::ReadLabellerMailbox(t.ctx);
     EXPECT_EQ(t.prompt.messages(), QStringList{"data non valida"});
     EXPECT_FALSE(server->flags(1).contains(u'T'));
+}
+
+TEST_F(Mailbox, WithTheProgramsOwnImportAReportItCannotReadKeepsItsMailForTheNextRead)
+{
+    start({Mail("Thu, 14 Mar 2024 18:00:00 +0000",
+                {Attached("EXP_DATA.CSV", "Data;Ora\r\n14-13-2024;09:00:00;33CL;100;200;;;L1\r\n")}),
+           Mail("Thu, 14 Mar 2024 19:00:00 +0000",
+                {Attached("EXP_DATA.CSV", "Data;Ora\r\n14-03-2024;10:42:00;33CL;100;200;;;L1\r\n")})});
+    account(1, server->tlsPort());
+    plant::InstallPlantExchange(t.ctx);
+    plant::ReadLabellerMailbox(t.ctx);
+    EXPECT_EQ(t.prompt.messages(), QStringList{"'14/13/2024' non è una data valida"});
+    const auto jobs = store::MovementFile(plant::MachineDataPath(t.ctx, 2024, plant::LabellerJobExt)).readAll();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].NUMDOC.toQString().trimmed(), QStringLiteral("10:42:00"));
+    EXPECT_EQ(server->flags(2), QStringLiteral("T"));
+    EXPECT_FALSE(server->flags(1).contains(u'T')) << "not filed, so not deleted";
 }
 
 TEST(MailSettings, TheScreenKeepsItsChoicesAndThePasswordProtected)
