@@ -76,6 +76,17 @@ QString CsvField(const QString& text)
     return out;
 }
 
+// A text as the packaging import files it from DATA.CSV: written as CsvField makes it, then every
+// letter a-z in capitals. A row is compared with the results already filed in this form.
+QString AsFiled(const QString& text)
+{
+    QString out = CsvField(text);
+    for (QChar& c : out)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    return out;
+}
+
 void WriteLines(const std::filesystem::path& path, const QStringList& lines)
 {
     QByteArray content;
@@ -161,7 +172,8 @@ int FileBottlingRows(store::Context& ctx, const std::vector<store::MovementRecor
         const QString lot = Trimmed(m.LMOSTO);
         const QString beer = Trimmed(m.TBIRRA);
         const bool registered = std::any_of(filed.begin(), filed.end(), [&](const store::MovementRecord& r) {
-            return SameDay(r.DATMOV, m.DATMOV) && Trimmed(r.LMOSTO) == lot && Trimmed(r.TBIRRA) == beer
+            return SameDay(r.DATMOV, m.DATMOV) && AsFiled(Trimmed(r.LMOSTO)) == AsFiled(lot)
+                && AsFiled(Trimmed(r.TBIRRA)) == AsFiled(beer)
                 && std::fabs(r.LITPRE - m.LITPRE) <= kVolumeTolerance && r.FINALE >= m.FINALE;
         });
         if (registered)

@@ -285,6 +285,22 @@ TEST_F(FtpExchange, WithTheProgramsOwnImportAFilingThatFailsKeepsTheFilesOnTheSe
     EXPECT_TRUE(std::filesystem::exists(server->root() / "macchine" / "importati" / "linea.csv"));
 }
 
+TEST_F(FtpExchange, AFileFetchedAgainRegistersNothingNewWhateverTheCaseOfItsNames)
+{
+    start(true);
+    plant::InstallPlantExchange(t.ctx);
+    const std::string content = "\"2024-03-14\",,,\"l24\",\"330\",\"Bionda chiara\",\"500\"\n";
+    writeBytes(remote("linea.csv"), content);
+    run();
+    EXPECT_EQ(log.last(), QStringLiteral("Operazioni registrate: 1"));
+    writeBytes(remote("linea.csv"), content); // its move failed: it is fetched again
+    run();
+    EXPECT_EQ(log.last(), QStringLiteral("Operazioni registrate: 0"));
+    const auto results = store::MovementFile(plant::MachineDataPath(t.ctx, 2024, plant::PackagingResultExt)).readAll();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].TBIRRA.toQString().trimmed(), QStringLiteral("BIONDA CHIARA"));
+}
+
 TEST_F(FtpExchange, TheLabellersJobsGoStraightToTheirYearsFile)
 {
     start(true);
