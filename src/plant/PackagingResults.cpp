@@ -47,7 +47,7 @@ bool alreadyRegistered(const store::Context& ctx, const QString& year, const QSt
 }
 
 // What a wort lot holds for a result: brewed (and opening stock) up to the result's date, less what
-// was packaged or wasted of it at any date.
+// was packaged or wasted of it this year at any date.
 struct LotWort {
     bool found = false;
     double litres = 0;
@@ -74,18 +74,18 @@ LotWort wortOfLot(const store::Context& ctx, const QString& year, const QString&
         return wort;
     }
     wort.plato = wort.hectolitreDegrees / wort.litres * 100.0;
-    for (QStringView ext : {u"GCN", u"CND"}) {
-        for (const MovementRecord& m : registerRecords(ctx, year, ext)) {
-            if (trimmed(m.LMOSTO) != lot)
-                continue;
-            const QString type = trimmed(m.TIPMOV);
-            if (type == QStringLiteral("C")) {
-                wort.litres -= m.RESPRE;
-                wort.hectolitreDegrees -= m.LITRII;
-            } else if (type == QStringLiteral("Z")) {
-                wort.litres -= m.ELITRI;
-                wort.hectolitreDegrees -= m.LITRII;
-            }
+    // The opening wort stock is already net of what was packaged before the year, so the opening
+    // packaged stock takes nothing off again: the packaging screen's lot list counts the same way.
+    for (const MovementRecord& m : registerRecords(ctx, year, u"CND")) {
+        if (trimmed(m.LMOSTO) != lot)
+            continue;
+        const QString type = trimmed(m.TIPMOV);
+        if (type == QStringLiteral("C")) {
+            wort.litres -= m.RESPRE;
+            wort.hectolitreDegrees -= m.LITRII;
+        } else if (type == QStringLiteral("Z")) {
+            wort.litres -= m.ELITRI;
+            wort.hectolitreDegrees -= m.LITRII;
         }
     }
     return wort;

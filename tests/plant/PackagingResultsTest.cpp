@@ -188,16 +188,16 @@ TEST(PackagingResults, LotCheck)
              m.LITRII = 13;
          })},
          tooMuch},
-        {"packaged last year, still in the opening stock of packaged products",
+        {"carried over: the opening wort stock is already net of the packaged stock it also opens with",
+         {brew(-100, "01/01/2024", "L1", 198, 12.5)},
          {},
-         {brew(1, "01/03/2024", "L1", 300, 12.5)},
          {movement(-100, "01/01/2024", "C", [](MovementRecord& m) {
              m.LMOSTO = "L1";
              m.RESPRE = 100;
              m.LITRII = 13;
          })},
          {},
-         tooMuch},
+         ok},
         {"a sale of the lot takes no wort",
          {},
          {brew(1, "01/03/2024", "L1", 198, 12.5)},
