@@ -97,6 +97,9 @@ void ReadMailbox(store::Context& ctx, const MailAccount& account, kit::WaitCurso
             continue;
         if (store::DayNumberFromDateTime(mail.date.toLocalTime()) <= limit)
             return;
+        // The mail is flagged deleted once every report it carries was filed: a report the import
+        // cannot read keeps the whole mail for the next read (the jobs filed already are not filed twice).
+        bool filed = false;
         for (const platform::ReceivedAttachment& attachment : mail.attachments) {
             if (!attachment.fileName.toUpper().contains(QLatin1String(kAttachmentName)))
                 continue;
@@ -113,15 +116,18 @@ void ReadMailbox(store::Context& ctx, const MailAccount& account, kit::WaitCurso
                 return;
             }
             ProcessPendingEvents();
-            // \Recent belongs to the server: it is never set by a client.
-            QStringList marked;
-            for (const QString& flag : *flags)
-                if (flag.compare(QStringLiteral("\\Recent"), Qt::CaseInsensitive) != 0)
-                    marked << flag;
-            marked << QStringLiteral("\\Deleted");
-            if (!session.setFlags(*uid, marked))
-                return;
+            filed = true;
         }
+        if (!filed)
+            continue;
+        // \Recent belongs to the server: it is never set by a client.
+        QStringList marked;
+        for (const QString& flag : *flags)
+            if (flag.compare(QStringLiteral("\\Recent"), Qt::CaseInsensitive) != 0)
+                marked << flag;
+        marked << QStringLiteral("\\Deleted");
+        if (!session.setFlags(*uid, marked))
+            return;
     }
 }
 

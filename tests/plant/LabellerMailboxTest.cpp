@@ -216,6 +216,19 @@ TEST_F(Mailbox, WithTheProgramsOwnImportAReportItCannotReadKeepsItsMailForTheNex
     EXPECT_FALSE(server->flags(1).contains(u'T')) << "not filed, so not deleted";
 }
 
+TEST_F(Mailbox, AMailIsFlaggedOnlyOnceEveryReportItCarriesWasFiled)
+{
+    start({Mail("Thu, 14 Mar 2024 18:00:00 +0000",
+                {Attached("EXP_DATA.CSV", "Data;Ora\r\n14-03-2024;10:42:00;33CL;100;200;;;L1\r\n"),
+                 Attached("EXP_DATA.CSV", "Data;Ora\r\n14-13-2024;09:00:00;33CL;100;200;;;L1\r\n")})});
+    account(1, server->tlsPort());
+    plant::InstallPlantExchange(t.ctx);
+    plant::ReadLabellerMailbox(t.ctx);
+    EXPECT_EQ(t.prompt.messages(), QStringList{"'14/13/2024' non è una data valida"});
+    EXPECT_FALSE(server->flags(1).contains(u'T')) << "its second report is still to be filed";
+    EXPECT_EQ(store::MovementFile(plant::MachineDataPath(t.ctx, 2024, plant::LabellerJobExt)).count(), 1);
+}
+
 TEST(MailSettings, TheScreenKeepsItsChoicesAndThePasswordProtected)
 {
     TestContext t;
