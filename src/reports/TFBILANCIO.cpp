@@ -149,6 +149,7 @@ void TFBILANCIO::FormShow()
     for (QLineEdit* f : {RESPRE, ELITRI, LITRII, GRAREA, KILOGR, MECUBI})
         f->clear();
     lastComputedDate_ = -1;
+    figuresUnread_ = false;
     untouched_->set();
     ReadBalanceDateField();
     DATMOV->setFocus();
@@ -186,6 +187,7 @@ void TFBILANCIO::Recompute()
         kit::WaitCursor wait;
         const YearEndFigures f = ComputeYearEndFigures(ctx_.RegistersFolder, *date);
         lastComputedDate_ = date->day;
+        figuresUnread_ = false;
         RESPRE->setText(FigureText(f.RESPRE));
         ELITRI->setText(FigureText(f.ELITRI));
         LITRII->setText(FigureText(f.LITRII));
@@ -195,6 +197,7 @@ void TFBILANCIO::Recompute()
     } catch (const store::IoError& error) {
         // Told once for the date: entering and leaving the fields does not repeat the message.
         lastComputedDate_ = date->day;
+        figuresUnread_ = true;
         ctx_.prompt().showMessage(error.text());
     }
 }
@@ -225,6 +228,14 @@ void TFBILANCIO::BCONFClick()
     if (!date) {
         focusDate();
         return;
+    }
+    // Figures that could not be read are never sent: the registers are read once more, and a
+    // second failure is told again and ends the confirm.
+    if (figuresUnread_) {
+        lastComputedDate_ = -1;
+        Recompute();
+        if (figuresUnread_)
+            return;
     }
     DeclarationTexts texts;
     texts.dateText = kit::DateFieldText(DATMOV);

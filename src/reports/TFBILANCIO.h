@@ -74,6 +74,7 @@ private:
     kit::FieldExits* exits_ = nullptr;
     kit::UntouchedFlag* untouched_ = nullptr;
     double lastComputedDate_ = -1;
+    bool figuresUnread_ = false; // the last computation ended on a read error
     bool closing_ = false;
     bool divertedOnEntry_ = false;
 };

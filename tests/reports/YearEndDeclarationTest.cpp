@@ -364,4 +364,36 @@ TEST(DeclarationScreen, ARegisterThatCannotBeReadIsToldInARealMessageBoxWhenTheN
     EXPECT_TRUE(screen.RESPRE->text().isEmpty());
 }
 
+TEST(DeclarationScreen, FiguresThatCouldNotBeReadAreNeverSentAndConfirmingReadsThemAgain)
+{
+    TestContext t;
+    std::filesystem::create_directories(t.registers("2023.CTT"));
+    testing_support::FakeMeasurer measurer;
+    TFBILANCIO screen(t.ctx);
+    screen.measurer = &measurer;
+    reports_testing::ShowActive(screen);
+    testing_support::Enter(screen.DATMOV);
+    testing_support::TypeKeys(QStringLiteral("\b"));
+    screen.DATMOV->setText(QStringLiteral("31/12/2023"));
+    testing_support::Enter(screen.ANNOTA);
+    ASSERT_EQ(t.prompt.messages().size(), 1);
+
+    // The date did not change, so entering the button computes nothing; the click must not send
+    // a letter whose figures were never read.
+    testing_support::Enter(screen.BCONF);
+    screen.BCONF->click();
+    EXPECT_EQ(t.prompt.messages().size(), 2) << "the read error is told again and ends the confirm";
+    EXPECT_TRUE(t.screens.shown.isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(t.ctx.ProgramFolder / "BILANCI" / "2023_12_31.PDF"));
+    EXPECT_TRUE(screen.isVisible());
+
+    // Once the register can be read the same confirm computes the figures and sends the letter.
+    std::filesystem::remove_all(t.registers("2023.CTT"));
+    screen.BCONF->click();
+    EXPECT_EQ(t.prompt.messages().size(), 2);
+    EXPECT_EQ(screen.RESPRE->text(), QStringLiteral("0"));
+    EXPECT_EQ(t.screens.shown, QStringList{QStringLiteral("TFINVIA_PEC")});
+    EXPECT_TRUE(std::filesystem::exists(t.ctx.ProgramFolder / "BILANCI" / "2023_12_31.PDF"));
+}
+
 } // namespace
