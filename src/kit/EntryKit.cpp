@@ -299,6 +299,34 @@ void OnConfirmReached(QWidget* window, QPushButton* confirm, std::function<void(
                      });
 }
 
+namespace {
+
+class FocusInFilter final : public QObject {
+public:
+    FocusInFilter(QWidget* widget, std::function<void()> entered) : QObject(widget), entered_(std::move(entered))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            entered_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> entered_;
+};
+
+} // namespace
+
+void OnFocusIn(QWidget* widget, std::function<void()> entered)
+{
+    new FocusInFilter(widget, std::move(entered));
+}
+
 void FieldExits::on(QWidget* field, std::function<void(QWidget*)> handler)
 {
     handlers_[field] = std::move(handler);

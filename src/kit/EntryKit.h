@@ -99,6 +99,10 @@ private:
 // after the screen's field exits.
 void OnConfirmReached(QWidget* window, QPushButton* confirm, std::function<void()> checks);
 
+// Runs `entered` each time `widget` receives the focus, from wherever it comes (a field of the same
+// window, a message box closing, the window becoming active again).
+void OnFocusIn(QWidget* widget, std::function<void()> entered);
+
 // Suspends a screen's field exits for as long as it lives (a check or a filling that moves the
 // focus itself) and gives back the state it found, so that nested uses and early returns leave the
 // exits as they were.

@@ -223,7 +223,7 @@ TFRIEP_PRODUZIONE::TFRIEP_PRODUZIONE(store::Context& ctx, QWidget* parent) : QDi
 
     exits_ = new kit::FieldExits(this);
     exits_->on(LMOSTO, [this](QWidget*) { LMOSTOExit(); });
-    BCONF->installEventFilter(this);
+    kit::OnFocusIn(BCONF, [this] { BCONFEnter(); });
     connect(BCONF, &QPushButton::clicked, this, &TFRIEP_PRODUZIONE::BCONFClick);
     connect(BABBANDONA, &QPushButton::clicked, this, &TFRIEP_PRODUZIONE::BABBANDONAClick);
     connect(BAPRI, &QPushButton::clicked, this, &TFRIEP_PRODUZIONE::BAPRIClick);
@@ -236,13 +236,6 @@ void TFRIEP_PRODUZIONE::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
-}
-
-bool TFRIEP_PRODUZIONE::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == BCONF && event->type() == QEvent::FocusIn)
-        BCONFEnter();
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFRIEP_PRODUZIONE::FormShow()

@@ -70,7 +70,7 @@ SearchScreen::SearchScreen(store::Context& ctx, const SearchScreenSetup& setup, 
             if (lfile && next != BCONF) // entering CONFERMA names the copy at once
                 lfile->clear();
         });
-    BCONF->installEventFilter(this);
+    kit::OnFocusIn(BCONF, [this] { BCONFEnter(); });
     connect(BCONF, &QPushButton::clicked, this, &SearchScreen::BCONFClick);
     connect(BABBANDONA, &QPushButton::clicked, this, &SearchScreen::BABBANDONAClick);
     if (BAPRI)
@@ -106,13 +106,6 @@ void SearchScreen::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
-}
-
-bool SearchScreen::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == BCONF && event->type() == QEvent::FocusIn)
-        BCONFEnter();
-    return QDialog::eventFilter(watched, event);
 }
 
 void SearchScreen::FormShow()

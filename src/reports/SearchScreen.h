@@ -95,7 +95,6 @@ protected:
     prints::BusyFlag& busy() { return busy_; }
 
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     DateCheck checkDates() const;

@@ -112,7 +112,10 @@ TFBILANCIO::TFBILANCIO(store::Context& ctx, QWidget* parent) : QDialog(parent), 
         if (isFigureOrNotes(old) || isFigureOrNotes(now))
             Recompute();
     });
-    BCONF->installEventFilter(this);
+    kit::OnFocusIn(BCONF, [this] {
+        if (!closing_)
+            BCONFEnter();
+    });
     connect(BCONF, &QPushButton::clicked, this, &TFBILANCIO::BCONFClick);
     connect(BABBANDONA, &QPushButton::clicked, this, &TFBILANCIO::BABBANDONAClick);
 }
@@ -129,13 +132,6 @@ void TFBILANCIO::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
-}
-
-bool TFBILANCIO::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == BCONF && event->type() == QEvent::FocusIn && !closing_)
-        BCONFEnter();
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFBILANCIO::FormShow()

@@ -75,7 +75,7 @@ TFRICREGDER::TFRICREGDER(store::Context& ctx, QWidget* parent) : QDialog(parent)
     layout->addLayout(file);
     setWindowTitle(QStringLiteral("Ricerca nei registri dei tributi"));
 
-    BCONF->installEventFilter(this);
+    kit::OnFocusIn(BCONF, [this] { BCONFEnter(); });
     connect(BCONF, &QPushButton::clicked, this, &TFRICREGDER::BCONFClick);
     connect(BABBANDONA, &QPushButton::clicked, this, &TFRICREGDER::BABBANDONAClick);
     connect(BAPRI, &QPushButton::clicked, this, &TFRICREGDER::BAPRIClick);
@@ -86,13 +86,6 @@ void TFRICREGDER::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
-}
-
-bool TFRICREGDER::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == BCONF && event->type() == QEvent::FocusIn)
-        BCONFEnter();
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFRICREGDER::FormShow()
