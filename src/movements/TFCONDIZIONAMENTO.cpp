@@ -265,7 +265,9 @@ void TFCONDIZIONAMENTO::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         kit::FitOnScreen(this);
+        showing_ = true;
         FormShow();
+        showing_ = false;
     }
 }
 
@@ -442,9 +444,16 @@ void TFCONDIZIONAMENTO::missingOpeningStock()
 {
     closing_ = true;
     exits_->suspend(true);
-    ctx_.prompt().showMessage(kNoOpeningStock);
-    reject();
-    ctx_.screens().show(QStringLiteral("TFGIACENZE"));
+    const auto close = [this] {
+        ctx_.prompt().showMessage(kNoOpeningStock);
+        reject();
+        ctx_.screens().show(QStringLiteral("TFGIACENZE"));
+    };
+    // A dialog closed while it is still being shown would leave its caller waiting.
+    if (showing_)
+        QMetaObject::invokeMethod(this, close, Qt::QueuedConnection);
+    else
+        close();
 }
 
 void TFCONDIZIONAMENTO::raiseCounter()

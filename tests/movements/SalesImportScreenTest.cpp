@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,48 @@ TEST(InvoicingImportScreen, RowsConfirmedOnThePackagingScreen)
         EXPECT_EQ(b.t.prompt.texts(),
                   (QStringList{QStringLiteral("LOTTO NON TROVATO"), QStringLiteral("VUOI INTERROMPERE L'IMPORTAZIONE ? ")}));
     }
+}
+
+// The packaging screen run modally, as the program runs it, for packagings of a year whose wort
+// opening stock is missing: it says so, closes and sends the user to the opening stocks, and the
+// import goes on to its question instead of waiting on a screen that is no longer there.
+TEST(InvoicingImportScreen, PackagingOfAYearWithoutOpeningStockDoesNotStopTheImport)
+{
+    Brewery b;
+    bool stuck = false;
+    b.t.screens.actions[QStringLiteral("TFCONDIZIONAMENTO")] = [&] {
+        TFCONDIZIONAMENTO packaging(b.t.ctx);
+        bool running = true;
+        QTimer::singleShot(1000, &packaging, [&] {
+            // Closed while it was being shown, its modal run would never end: shown again (the
+            // run is under way now) it closes for good.
+            if (running && !packaging.isVisible()) {
+                stuck = true;
+                packaging.show();
+                if (packaging.isVisible())
+                    packaging.reject();
+            }
+        });
+        packaging.exec();
+        running = false;
+    };
+    b.t.prompt.answer({false, true});
+    const std::filesystem::path csv = b.t.dir.path() / "VENDITE.CSV";
+    writeFileBytes(csv, csvLine("10/03/2025", "BOTTIGLIE", "120", "", "F1", "0,33", "12,5", "L1").toLatin1() + "\r\n"
+                            + csvLine("11/03/2025", "FUSTI", "2", "", "F2", "20", "12,5", "L1").toLatin1() + "\r\n");
+    auto screen = b.open<TFIMPORTA_GESTIONALE>();
+    screen->ECARICA->setText(QString::fromStdString(csv.string()));
+    screen->MDADA->setText(QStringLiteral("01/03/2025"));
+    screen->MDAAL->setText(QStringLiteral("31/03/2025"));
+    screen->BCONFClick();
+
+    EXPECT_FALSE(stuck);
+    const QString noStock = QStringLiteral("Non è stata calcolata la giacenza iniziale");
+    const QString question = QStringLiteral("VUOI INTERROMPERE L'IMPORTAZIONE ? ");
+    EXPECT_EQ(b.t.prompt.texts(), (QStringList{noStock, question, noStock, question}));
+    EXPECT_EQ(b.t.screens.shown.count(QStringLiteral("TFGIACENZE")), 2);
+    EXPECT_TRUE(readRegister(b.t.ctx, "2025", "CND").empty());
+    EXPECT_FALSE(screen->isVisible());
 }
 
 TEST(ManagementImportScreen, ProposesTheRememberedFolder)
