@@ -444,16 +444,7 @@ void TFCONDIZIONAMENTO::missingOpeningStock()
 {
     closing_ = true;
     exits_->suspend(true);
-    const auto close = [this] {
-        ctx_.prompt().showMessage(kNoOpeningStock);
-        reject();
-        ctx_.screens().show(QStringLiteral("TFGIACENZE"));
-    };
-    // A dialog closed while it is still being shown would leave its caller waiting.
-    if (showing_)
-        QMetaObject::invokeMethod(this, close, Qt::QueuedConnection);
-    else
-        close();
+    kit::CloseForOpeningStocks(this, ctx_, kNoOpeningStock, showing_);
 }
 
 void TFCONDIZIONAMENTO::raiseCounter()
