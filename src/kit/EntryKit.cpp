@@ -1,6 +1,11 @@
 #include "kit/EntryKit.h"
 
+#include "platform/Prompt.h"
+#include "platform/Screens.h"
+#include "store/Context.h"
+
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -247,6 +252,19 @@ void GroupThousandsWhileTyping(QLineEdit* field)
         field->setText(grouped);
         field->setCursorPosition(position);
     });
+}
+
+void CloseForOpeningStocks(QDialog* screen, store::Context& ctx, const QString& message, bool showing)
+{
+    const auto close = [screen, &ctx, message] {
+        ctx.prompt().showMessage(message);
+        screen->reject();
+        ctx.screens().show(QStringLiteral("TFGIACENZE"));
+    };
+    if (showing)
+        QMetaObject::invokeMethod(screen, close, Qt::QueuedConnection);
+    else
+        close();
 }
 
 void AfterCellEdit(QObject* screen, std::function<void()> step)

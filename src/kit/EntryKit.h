@@ -6,10 +6,15 @@
 #include <functional>
 #include <map>
 
+class QDialog;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+
+namespace store {
+class Context;
+} // namespace store
 
 namespace kit {
 
@@ -69,6 +74,12 @@ void AfterCellEdit(QObject* screen, std::function<void()> step);
 
 // A "DD/MM/YYYY" date field with the blanks shown as "_".
 void MakeDateField(QLineEdit* field);
+
+// An entry screen that cannot go on without the year's opening stocks: `message`, the screen
+// closed and the opening stocks (TFGIACENZE) opened. While the screen is still `showing`, all of
+// it waits for the screen's modal run to begin: a dialog closed during its own showing would
+// leave its caller waiting for ever.
+void CloseForOpeningStocks(QDialog* screen, store::Context& ctx, const QString& message, bool showing);
 // The text of a date field without its mask blanks ("  /  /    " reads as empty).
 QString DateFieldText(const QLineEdit* field);
 

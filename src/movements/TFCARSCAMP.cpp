@@ -488,16 +488,7 @@ void TFCARSCAMP::missingOpeningStock()
 {
     closing_ = true;
     exits_->suspend(true);
-    const auto close = [this] {
-        ctx_.prompt().showMessage(kNoOpeningStock);
-        reject();
-        ctx_.screens().show(QStringLiteral("TFGIACENZE"));
-    };
-    // A dialog closed while it is still being shown would leave its caller waiting.
-    if (showing_)
-        QMetaObject::invokeMethod(this, close, Qt::QueuedConnection);
-    else
-        close();
+    kit::CloseForOpeningStocks(this, ctx_, kNoOpeningStock, showing_);
 }
 
 // The checks of the fields in order, the focus on the first that fails.

@@ -265,7 +265,9 @@ void TFCONDIZIONAMENTO::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         kit::FitOnScreen(this);
+        showing_ = true;
         FormShow();
+        showing_ = false;
     }
 }
 
@@ -442,9 +444,7 @@ void TFCONDIZIONAMENTO::missingOpeningStock()
 {
     closing_ = true;
     exits_->suspend(true);
-    ctx_.prompt().showMessage(kNoOpeningStock);
-    reject();
-    ctx_.screens().show(QStringLiteral("TFGIACENZE"));
+    kit::CloseForOpeningStocks(this, ctx_, kNoOpeningStock, showing_);
 }
 
 void TFCONDIZIONAMENTO::raiseCounter()

@@ -124,6 +124,7 @@ private:
     std::int32_t counter_ = 0;
     int lastCode_ = 0;
     bool closing_ = false;
+    bool showing_ = false; // the screen is being filled for its showing
     QWidget* enteredByUser_ = nullptr;
 };
 

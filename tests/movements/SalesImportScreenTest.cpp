@@ -12,9 +12,11 @@
 #include "ImportFixtures.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +213,48 @@ TEST(InvoicingImportScreen, RowsConfirmedOnThePackagingScreen)
     }
 }
 
+// The packaging screen run modally, as the program runs it, for packagings of a year whose wort
+// opening stock is missing: it says so, closes and sends the user to the opening stocks, and the
+// import goes on to its question instead of waiting on a screen that is no longer there.
+TEST(InvoicingImportScreen, PackagingOfAYearWithoutOpeningStockDoesNotStopTheImport)
+{
+    Brewery b;
+    bool stuck = false;
+    b.t.screens.actions[QStringLiteral("TFCONDIZIONAMENTO")] = [&] {
+        TFCONDIZIONAMENTO packaging(b.t.ctx);
+        bool running = true;
+        QTimer::singleShot(1000, &packaging, [&] {
+            // Closed while it was being shown, its modal run would never end: shown again (the
+            // run is under way now) it closes for good.
+            if (running && !packaging.isVisible()) {
+                stuck = true;
+                packaging.show();
+                if (packaging.isVisible())
+                    packaging.reject();
+            }
+        });
+        packaging.exec();
+        running = false;
+    };
+    b.t.prompt.answer({false, true});
+    const std::filesystem::path csv = b.t.dir.path() / "VENDITE.CSV";
+    writeFileBytes(csv, csvLine("10/03/2025", "BOTTIGLIE", "120", "", "F1", "0,33", "12,5", "L1").toLatin1() + "\r\n"
+                            + csvLine("11/03/2025", "FUSTI", "2", "", "F2", "20", "12,5", "L1").toLatin1() + "\r\n");
+    auto screen = b.open<TFIMPORTA_GESTIONALE>();
+    screen->ECARICA->setText(QString::fromStdString(csv.string()));
+    screen->MDADA->setText(QStringLiteral("01/03/2025"));
+    screen->MDAAL->setText(QStringLiteral("31/03/2025"));
+    screen->BCONFClick();
+
+    EXPECT_FALSE(stuck);
+    const QString noStock = QStringLiteral("Non è stata calcolata la giacenza iniziale");
+    const QString question = QStringLiteral("VUOI INTERROMPERE L'IMPORTAZIONE ? ");
+    EXPECT_EQ(b.t.prompt.texts(), (QStringList{noStock, question, noStock, question}));
+    EXPECT_EQ(b.t.screens.shown.count(QStringLiteral("TFGIACENZE")), 2);
+    EXPECT_TRUE(readRegister(b.t.ctx, "2025", "CND").empty());
+    EXPECT_FALSE(screen->isVisible());
+}
+
 TEST(ManagementImportScreen, ProposesTheRememberedFolder)
 {
     TestContext t;
@@ -333,4 +377,62 @@ TEST(ManagementImportScreen, SalesConfirmedOnThePackagingScreen)
     EXPECT_DOUBLE_EQ(cnd[1].LITPRE, 0.33);
     EXPECT_EQ(cnd[1].DATMOV, day("12/03/2024"));
     EXPECT_FALSE(screen->isVisible());
+}
+
+// A clerk at the keyboard: the source, Enter, the first date typed over, Enter, Enter to the
+// confirm button and Enter on it; every row of the period then goes to the packaging screen.
+TEST(SalesImportScreens, EnterLeadsFromTheSourceToTheImport)
+{
+    const auto press = [](const QString& keys) {
+        for (const QChar c : keys) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr);
+            const int key = c == u'\r' ? int(Qt::Key_Return) : int(c.unicode());
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(target, &down);
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(target, &up);
+        }
+    };
+    for (const bool invoicing : {true, false}) {
+        SCOPED_TRACE(invoicing ? "invoicing program" : "management program");
+        TestContext t;
+        QStringList lots;
+        t.screens.actions[QStringLiteral("TFCONDIZIONAMENTO")] = [&] {
+            lots << t.ctx.MovChosen.LMOSTO.toQString().trimmed();
+            t.ctx.EntryConfirmed = 1;
+        };
+        const std::filesystem::path csv = t.dir.path() / "VENDITE.CSV";
+        writeFileBytes(csv, csvLine("02/03/2024", "BOTTIGLIE", "", "6", "F1", "0,33", "12,5", "A").toLatin1() + "\r\n"
+                                + csvLine("14/03/2024", "FUSTI", "", "1", "F2", "20", "12,5", "B").toLatin1());
+        const std::filesystem::path folder = t.dir.path() / "ZEBLORA";
+        writeFileBytes(folder / "2024" / "DDT" / "REGISTRO.DAT",
+                       documentHeader(1, day("02/03/2024"), 10) + documentHeader(2, day("14/03/2024"), 11));
+        writeFileBytes(folder / "2024" / "DDT" / "1.DTT", documentLine(5, 6, 0.33, 0, "BOTTIGLIA", "A"));
+        writeFileBytes(folder / "2024" / "DDT" / "2.DTT", documentLine(5, 1, 20, 0, "FUSTO", "B"));
+        UpdateSettingsRecord(SigningSettingsFile(t.ctx),
+                             [&](ConfigRecord& r) { r.ST2250[0].setQString(QString::fromStdString(folder.string())); });
+        std::unique_ptr<SalesImportScreen> screen;
+        if (invoicing)
+            screen = std::make_unique<TFIMPORTA_GESTIONALE>(t.ctx);
+        else
+            screen = std::make_unique<TFIMPORTA_ZEBLORA>(t.ctx);
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        QApplication::processEvents();
+        ASSERT_EQ(focusName(), QStringLiteral("ECARICA"));
+        if (invoicing)
+            press(QString::fromStdString(csv.string()));
+        press(QStringLiteral("\r"));
+        EXPECT_EQ(focusName(), QStringLiteral("MDADA"));
+        screen->MDADA->selectAll();
+        press(QStringLiteral("01032024\r"));
+        EXPECT_EQ(focusName(), QStringLiteral("MDAAL"));
+        press(QStringLiteral("\r"));
+        EXPECT_EQ(focusName(), QStringLiteral("BCONF"));
+        press(QStringLiteral("\r"));
+        EXPECT_EQ(lots, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+        EXPECT_FALSE(screen->isVisible());
+        EXPECT_TRUE(t.prompt.texts().isEmpty());
+    }
 }
