@@ -278,7 +278,9 @@ std::string FlowFileContent(const store::UserRecord& company, const QString& rec
     std::string content = code + Blanks(12) + name + Blanks(12) + Text(company.OfficeDigits) + Blanks(4) + vat
                         + Blanks(5) + "001" + " " + lineCount + "\r\n";
 
-    std::string summary = prefix + exciseCode + "00000000A" + vat + Blanks(5);
+    // The fixed part takes columns 1-44 and column 45 is a TAB, so that the counts stand in fields
+    // of their own, each followed by a TAB like the fields of the record lines.
+    std::string summary = prefix + exciseCode + "00000000A" + vat + Blanks(5) + '\t';
     AppendFields(summary, {"0", "0", std::to_string(summaries), "0", "0", std::to_string(lateOnes), std::to_string(count + 1)});
     content += summary + "\r\n";
 
