@@ -154,11 +154,15 @@ ParsedOutcome ParseOutcome(const QByteArray& text)
         if (raw.endsWith('\r'))
             raw.chop(1);
         const QString line = store::Cp1252ToUnicode(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())));
-        if (registrationRead && line.startsWith(u' ') && line.size() >= 2) {
-            if (line[1] == u'S')
-                parsed.lines.append(QStringLiteral("ACCETTATO CON SEGNALAZIONI: ") + line.sliced(2));
-            else if (line[1] == u'E')
-                parsed.lines.append(QStringLiteral("ERRORE SCARTATO: ") + line.sliced(2));
+        // A warning or an error may quote a field by the record prefix ("il campo ALCOMB ..."): it
+        // is never a registration line of its own.
+        const bool warning = line.startsWith(QStringLiteral(" S"));
+        const bool error = line.startsWith(QStringLiteral(" E"));
+        if (warning || error) {
+            if (registrationRead)
+                parsed.lines.append((warning ? QStringLiteral("ACCETTATO CON SEGNALAZIONI: ") : QStringLiteral("ERRORE SCARTATO: "))
+                                    + line.sliced(2));
+            continue;
         }
         if (line.contains(QStringLiteral("ALCOMB")) || line.contains(QStringLiteral("ALCODA"))) {
             parsed.lines.append(QStringLiteral("N° REGISTRAZIONE DEL FILE: ") + line.mid(27, 15));

@@ -32,10 +32,11 @@ QString OutcomeFileName(const QString& sentName);
 QByteArray UnwrapOutcome(const QByteArray& file);
 
 // The report lines and the outcome read from an outcome file's text (code page 1252 lines).
-// Registration lines are those holding "ALCOMB" or "ALCODA": columns 28-42 are the registration
+// Warning (" S...") and error (" E...") lines count only after a registration line. Registration
+// lines are the other lines holding "ALCOMB" or "ALCODA": columns 28-42 are the registration
 // number, column 43 "0" when the file was accepted; a line too short to hold column 43 counts as
-// rejected. Warning (" S...") and error (" E...") lines count only after a registration line. The
-// outcome is negative when no registration line was read or any of them was rejected.
+// rejected. The outcome is negative when no registration line was read or any of them was
+// rejected.
 struct ParsedOutcome {
     QStringList lines;
     QString outcome;
