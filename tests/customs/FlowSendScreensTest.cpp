@@ -324,6 +324,7 @@ TEST(IntegratedFlowScreen, ANegativeOutcomeOrAFailedSendStampsNothing)
          QString::fromUtf8("N° REGISTRAZIONE DEL FILE: 202400000000077\nESITO NEGATIVO - SCARTATO\nACCETTATO CON "
                            "SEGNALAZIONI: W12 SEGNALAZIONE DI PROVA")},
         {"refused", Reply::returns(QStringLiteral("File non accettato")), 1, QString()},
+        {"refused in words holding success", Reply::returns(QStringLiteral("invio con insuccesso")), 1, QString()},
         {"fault", Reply::fault(QStringLiteral("servizio non disponibile")), 1, QString()},
     };
     for (const Case& c : cases) {
