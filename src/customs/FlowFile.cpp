@@ -216,6 +216,11 @@ bool IsExciseRecord(const MovementRecord& record)
     return record.RecKind == "E" || record.RecKind == "R";
 }
 
+bool IsCancelledByCorrection(const MovementRecord& record)
+{
+    return record.CorrState == "C";
+}
+
 QString ExciseRecordText(const MovementRecord& record)
 {
     if (record.RecKind == "R")
@@ -243,7 +248,9 @@ PendingList LoadPendingRecords(store::Context& ctx, const QString& year, bool& j
         const store::MovementFile excise(store::RegisterPath(ctx.RegistersFolder, pending.year, u"DER"));
         excise.createIfMissing();
         for (const MovementRecord& record : excise.readAll()) {
-            if (record.FlowNumber != 0 || !IsExciseRecord(record))
+            // A cancelled record left unsent (re-activated by an earlier release) would declare
+            // its period a second time beside the correction.
+            if (record.FlowNumber != 0 || !IsExciseRecord(record) || IsCancelledByCorrection(record))
                 continue;
             copies.push_back(record);
             pending.entries.push_back(PendingEntry(record));

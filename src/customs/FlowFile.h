@@ -79,13 +79,17 @@ struct PendingList {
     QStringList entries; // one per record of FLUSSATI.DAT, all to be ticked
 };
 
-// Lists the unsent records (`FlowNumber` 0) of REGISTRI/<year>.DER (created empty when missing)
-// and rewrites FLUSSATI.DAT with them. When none is found and `januaryFallback` is still armed,
+// Lists the unsent records (`FlowNumber` 0) of REGISTRI/<year>.DER (created empty when missing),
+// leaving out any record cancelled by a correction, and rewrites FLUSSATI.DAT with them. When none is found and `januaryFallback` is still armed,
 // it is disarmed and last year's register is listed instead. Throws IoError.
 PendingList LoadPendingRecords(store::Context& ctx, const QString& year, bool& januaryFallback);
 
 // Records E (excise summaries) and R (late payments): the only kinds a flow carries.
 bool IsExciseRecord(const store::MovementRecord& record);
+
+// A sent record that a correction cancelled (`CorrState` "C"): customs holds it together with the
+// cancel record, and the replacement if any, so it is never pending again.
+bool IsCancelledByCorrection(const store::MovementRecord& record);
 
 // What the lists of the flow screens say of a record after its year, period and operation:
 // " Riepilogo accisa | Importo 1.234,50" or " Ravvedimento | Importo sanzione ...| Importo

@@ -40,11 +40,23 @@ std::filesystem::path ReactivationListPath(const store::Context& ctx);
 // Lists a flow's records for the re-activation and writes them to CANCELLA.MOV. Throws IoError.
 QStringList ListRecordsToReactivate(store::Context& ctx, const QString& year, double date, int number);
 
+struct Reactivation {
+    int reactivated = 0;
+    // The list entries of the ticked records left stamped because a correction replaced them.
+    QStringList keptByCorrection;
+};
+
 // The records E and R of the ticked entries of CANCELLA.MOV that still bear the stamp they were
 // listed with are made unsent (`FlowDate` and `FlowNumber` 0) in REGISTRI/<year>.DER, in one
-// rewrite under the register's lock. Returns how many. Throws IoError; the register is then as it
-// was.
-int ReactivateRecords(store::Context& ctx, const QString& year, const std::vector<int>& ticked);
+// rewrite under the register's lock. A record cancelled by a correction keeps its stamp: customs
+// holds its correction, and sent again it would declare its period twice. Throws IoError; the
+// register is then as it was.
+Reactivation ReactivateRecords(store::Context& ctx, const QString& year, const std::vector<int>& ticked);
+
+// What the re-activation screen tells the user afterwards: "RIATTIVAZIONE ESEGUITA" when a record
+// was re-activated, then the records kept because a correction replaced them; empty when there is
+// nothing to tell.
+QString ReactivationMessage(const Reactivation& done);
 
 // The records E and R of the ticked entries of FLUSSATI.DAT get the stamp in REGISTRI/<year>.DER,
 // in one rewrite under the register's lock. Returns how many. Throws IoError.
@@ -62,6 +74,8 @@ struct CleanupCounts {
 };
 
 inline const QString kReactivatedMessage = QStringLiteral("RIATTIVAZIONE ESEGUITA");
+inline const QString kKeptByCorrectionMessage =
+    QStringLiteral("RECORD NON RIATTIVATI PERCHE' GIA' SOSTITUITI DA UNA RETTIFICA:");
 QString CleanupMessage(const CleanupCounts& counts);
 
 // Deletes the files whose names begin with the user code lying directly in the signed folder and

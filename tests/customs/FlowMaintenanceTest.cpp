@@ -89,15 +89,16 @@ TEST(FlowMaintenance, ReactivationClearsTheStampOfTheTickedRecordsOnly)
     ASSERT_EQ(listed.size(), 3);
     EXPECT_EQ(store::MovementFile(ReactivationListPath(t.ctx)).count(), 3);
 
-    EXPECT_EQ(ReactivateRecords(t.ctx, QStringLiteral("2024"), {0, 2, 7}), 2);
+    const Reactivation done = ReactivateRecords(t.ctx, QStringLiteral("2024"), {1, 2, 7});
+    EXPECT_EQ(done.reactivated, 2);
+    EXPECT_TRUE(done.keptByCorrection.isEmpty());
     const auto after = readRegister(t.ctx, "2024", "DER");
-    const std::vector<int> numbers = {0, 3, 3, 0, 2, 0};
+    const std::vector<int> numbers = {3, 0, 3, 0, 2, 0};
     for (std::size_t i = 0; i < numbers.size(); ++i)
         EXPECT_EQ(after[i].FlowNumber, numbers[i]) << i;
-    EXPECT_EQ(after[0].FlowDate, 0);
+    EXPECT_EQ(after[1].FlowDate, 0);
     EXPECT_EQ(after[3].FlowDate, 0);
-    EXPECT_EQ(after[0].CorrState.str(), "C") << "the correction state stays";
-    EXPECT_EQ(after[3].FlowOp.str(), "C");
+    EXPECT_EQ(after[3].FlowOp.str(), "C") << "a cancel record goes again as a cancel record";
     EXPECT_FALSE(fs::exists(store::LockPath(t.registers("2024.DER"))));
 }
 
@@ -110,11 +111,78 @@ TEST(FlowMaintenance, ReactivationLeavesARecordStampedAgainSinceItWasListed)
     records[1].FlowNumber = 4;               // record 2 went into flow 4 of the same day meanwhile
     records[3].FlowDate = day("18/12/2024"); // and record 4 into flow 3 of another day
     writeRegister(t.ctx, "2024", "DER", records);
-    EXPECT_EQ(ReactivateRecords(t.ctx, QStringLiteral("2024"), {1, 2}), 0);
+    EXPECT_EQ(ReactivateRecords(t.ctx, QStringLiteral("2024"), {1, 2}).reactivated, 0);
     const auto after = readRegister(t.ctx, "2024", "DER");
     EXPECT_EQ(after[1].FlowNumber, 4);
     EXPECT_EQ(after[3].FlowNumber, 3);
     EXPECT_DOUBLE_EQ(after[3].FlowDate, day("18/12/2024"));
+}
+
+// Record 7 (period 02, 2,00) went in flow 1 of 15/03/2024 with record 8; a correction then
+// cancelled it: its cancel record 10 and its replacement 11 (2,50) went in flow 1 of 20/04/2024.
+TEST(FlowMaintenance, ARecordReplacedByACorrectionIsNeverPendingAgain)
+{
+    TestContext t;
+    const double march = day("15/03/2024");
+    const double april = day("20/04/2024");
+    const auto amount = [](MovementRecord m, double kiwatt, int link = 0) {
+        m.KIWATT = kiwatt;
+        m.LinkNumber = link;
+        return m;
+    };
+    const std::vector<MovementRecord> corrected = {
+        amount(excise(7, "E", "02", march, 1, "C"), 2), amount(excise(10, "E", "02", april, 1, "", "C"), 2, 7),
+        amount(excise(11, "E", "02", april, 1, "R"), 2.5, 7), amount(excise(8, "E", "03", march, 1), 3)};
+    writeRegister(t.ctx, "2024", "DER", corrected);
+
+    const QString cancelledEntry = QStringLiteral("2 | 2024 02 I Riepilogo accisa | Importo 2,00");
+    ASSERT_EQ(ListRecordsToReactivate(t.ctx, QStringLiteral("2024"), march, 1),
+              (QStringList{cancelledEntry, QStringLiteral("3 | 2024 03 I Riepilogo accisa | Importo 3,00")}));
+    const Reactivation done = ReactivateRecords(t.ctx, QStringLiteral("2024"), {0, 1});
+    EXPECT_EQ(done.reactivated, 1);
+    EXPECT_EQ(done.keptByCorrection, QStringList{cancelledEntry});
+    const auto after = readRegister(t.ctx, "2024", "DER");
+    EXPECT_EQ(after[0].FlowNumber, 1);
+    EXPECT_DOUBLE_EQ(after[0].FlowDate, march);
+    EXPECT_EQ(after[0].CorrState.str(), "C");
+    EXPECT_EQ(after[3].FlowNumber, 0);
+
+    // The next flow offers record 8 alone, also when record 7 was left unsent by an earlier release.
+    for (const bool leftUnsent : {false, true}) {
+        SCOPED_TRACE(leftUnsent ? "record 7 unsent" : "record 7 stamped");
+        if (leftUnsent) {
+            std::vector<MovementRecord> older = after;
+            older[0].FlowNumber = 0;
+            older[0].FlowDate = 0;
+            writeRegister(t.ctx, "2024", "DER", older);
+        }
+        bool fallback = false;
+        const PendingList pending = LoadPendingRecords(t.ctx, QStringLiteral("2024"), fallback);
+        EXPECT_EQ(pending.entries, QStringList{QStringLiteral("2024 03 <INS>  Riepilogo accisa | Importo 3,00")});
+        const auto copies = store::MovementFile(FlowListPath(t.ctx)).readAll();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(copies[0].Number, 8);
+    }
+
+    // Ticked on its own, the corrected record alone is named; nothing re-activated, nothing written.
+    writeRegister(t.ctx, "2024", "DER", corrected);
+    const std::string before = testing_support::readBytes(t.registers("2024.DER"));
+    ListRecordsToReactivate(t.ctx, QStringLiteral("2024"), march, 1);
+    const Reactivation keptOnly = ReactivateRecords(t.ctx, QStringLiteral("2024"), {0});
+    EXPECT_EQ(keptOnly.reactivated, 0);
+    EXPECT_EQ(testing_support::readBytes(t.registers("2024.DER")), before);
+
+    const struct {
+        Reactivation done;
+        QString message;
+    } messages[] = {
+        {done, kReactivatedMessage + u'\n' + kKeptByCorrectionMessage + u'\n' + cancelledEntry},
+        {keptOnly, kKeptByCorrectionMessage + u'\n' + cancelledEntry},
+        {{2, {}}, kReactivatedMessage},
+        {{0, {}}, QString()},
+    };
+    for (const auto& m : messages)
+        EXPECT_EQ(ReactivationMessage(m.done), m.message);
 }
 
 TEST(FlowMaintenance, MarkingStampsTheTickedRecordsOfTheList)

@@ -267,6 +267,36 @@ TEST(ReactivationScreen, ConfirmationLeftWithARealMessageBox)
     EXPECT_FALSE(screen->isVisible());
 }
 
+TEST(ReactivationScreen, ARecordReplacedByACorrectionStaysSentAndTheUserIsTold)
+{
+    TestContext t;
+    t.ctx.WorkingYear = QStringLiteral("2024");
+    MovementRecord cancelled = excise(7, "E", "02", day("15/03/2024"), 1);
+    cancelled.CorrState = "C";
+    MovementRecord cancel = excise(10, "E", "02", day("20/04/2024"), 1);
+    cancel.FlowOp = "C";
+    cancel.LinkNumber = 7;
+    MovementRecord replacement = excise(11, "E", "02", day("20/04/2024"), 1);
+    replacement.CorrState = "R";
+    replacement.LinkNumber = 7;
+    writeRegister(t.ctx, "2024", "DER", {cancelled, cancel, replacement, excise(8, "E", "03", day("15/03/2024"), 1)});
+
+    auto screen = open<TFCANCFLUSSO>(t.ctx);
+    screen->MDARI->setText(QStringLiteral("15/03/2024"));
+    typeInto(screen->INUCO, QStringLiteral("1"));
+    screen->INUCOExit();
+    ASSERT_EQ(screen->CELENCO->count(), 2);
+    screen->BTUTTIClick();
+    screen->ECONF->setText(QStringLiteral("SI"));
+    screen->ECONFExit(screen->LANNO);
+
+    EXPECT_EQ(flowNumbers(t.ctx), (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_EQ(t.prompt.messages(),
+              QStringList{QStringLiteral("RIATTIVAZIONE ESEGUITA\nRECORD NON RIATTIVATI PERCHE' GIA' SOSTITUITI DA UNA RETTIFICA:\n"
+                                         "2 | 2024 02 I Riepilogo accisa | Importo 100,00")});
+    EXPECT_FALSE(screen->isVisible());
+}
+
 // ---- Marking by hand -------------------------------------------------------------------------
 
 struct Marking {
