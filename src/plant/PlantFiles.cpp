@@ -264,6 +264,14 @@ void AppendAll(const std::filesystem::path& path, const std::vector<MovementReco
     store::WriteFileAt(path, end, bytes, end);
 }
 
+void AppendBytes(const std::filesystem::path& path, const QByteArray& bytes)
+{
+    std::error_code error;
+    const auto size = std::filesystem::exists(path, error) ? std::filesystem::file_size(path, error) : 0;
+    const std::int64_t end = error ? 0 : static_cast<std::int64_t>(size);
+    store::WriteFileAt(path, end, bytes, end);
+}
+
 void AppendLines(const std::filesystem::path& path, const std::vector<QByteArray>& lines)
 {
     if (lines.empty())
@@ -271,10 +279,7 @@ void AppendLines(const std::filesystem::path& path, const std::vector<QByteArray
     QByteArray bytes;
     for (const QByteArray& line : lines)
         bytes += line + "\r\n";
-    std::error_code error;
-    const auto size = std::filesystem::exists(path, error) ? std::filesystem::file_size(path, error) : 0;
-    const std::int64_t end = error ? 0 : static_cast<std::int64_t>(size);
-    store::WriteFileAt(path, end, bytes, end);
+    AppendBytes(path, bytes);
 }
 
 // Whether a file is there; a folder that cannot be looked into counts as holding none.
@@ -297,6 +302,15 @@ void ImportPair(store::Context& ctx, std::initializer_list<std::pair<PlantFile, 
         const std::vector<MovementRecord> rows = ReadPlantRows(ctx, file, store::ReadFileBytes(path));
         FileMachineData(ctx, file, rows);
     }
+}
+
+void Remove(const std::filesystem::path& path)
+{
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error)
+        throw store::IoError(QStringLiteral("Impossibile cancellare il file %1: %2")
+                                 .arg(store::PathText(path), QString::fromStdString(error.message())));
 }
 
 // Files the complete lines a pending copy holds, then removes it. Lines written to it while it is
@@ -324,11 +338,7 @@ void FilePending(store::Context& ctx, int year, const std::filesystem::path& pen
         store::WriteFileAtomically(pending, content.mid(filed));
         return;
     }
-    std::error_code error;
-    std::filesystem::remove(pending, error);
-    if (error)
-        throw store::IoError(QStringLiteral("Impossibile cancellare il file %1: %2")
-                                 .arg(store::PathText(pending), QString::fromStdString(error.message())));
+    Remove(pending);
 }
 
 // A log taken over while the pending copy still waits for the end of its last line: its content
@@ -337,15 +347,8 @@ const char* const kFermJoiningName = "FERM_DA_ACCODARE.CSV";
 
 void JoinToPending(const std::filesystem::path& joining, const std::filesystem::path& pending)
 {
-    const QByteArray content = store::ReadFileBytes(joining);
-    std::error_code error;
-    const auto size = std::filesystem::file_size(pending, error);
-    const std::int64_t end = error ? 0 : static_cast<std::int64_t>(size);
-    store::WriteFileAt(pending, end, content, end);
-    std::filesystem::remove(joining, error);
-    if (error)
-        throw store::IoError(QStringLiteral("Impossibile cancellare il file %1: %2")
-                                 .arg(store::PathText(joining), QString::fromStdString(error.message())));
+    AppendBytes(pending, store::ReadFileBytes(joining));
+    Remove(joining);
 }
 
 } // namespace
