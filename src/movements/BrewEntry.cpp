@@ -352,13 +352,17 @@ void putBack(store::Context& ctx, const StoredBrew& stored)
     }
 }
 
-// Takes a brew out of its wort register again, with the unloads linked to it.
-void withdrawBrew(store::Context& ctx, const MovementRecord& brew, const std::filesystem::path& wortPath)
+// Takes out again exactly what a save wrote: the unloads numbered `unloads`, then the brew (last,
+// so that a brew is never left without its unloads while they are there).
+void withdrawBrew(store::Context& ctx, std::int32_t brew, const std::filesystem::path& wortPath,
+                  const std::vector<std::int32_t>& unloads, const std::filesystem::path& materialsPath)
 {
     const MovementRecord chosen = ctx.MovChosen;
-    ctx.MovChosen = brew;
+    store::InitMovement(ctx.MovChosen); // not a brew: each record goes alone
     try {
-        store::DeleteMovement(ctx, brew.Number, wortPath);
+        for (const std::int32_t unload : unloads)
+            store::DeleteMovement(ctx, unload, materialsPath);
+        store::DeleteMovement(ctx, brew, wortPath);
     } catch (...) {
         ctx.MovChosen = chosen;
         throw;
@@ -421,6 +425,7 @@ void insertBrewWithUnloads(store::Context& ctx, const std::vector<MaterialLine>&
     MovementRecord brew = ctx.MovEdit;
     store::TrimMovement(brew);
     const QString notes = QStringLiteral("COTTA N. ") + trimmed(brew.NUMDOC) + u' ' + trimmed(brew.TBIRRA);
+    std::vector<std::int32_t> written;
     try {
         for (const MaterialLine& line : lines) {
             if (!(line.quantity > 0))
@@ -438,12 +443,13 @@ void insertBrewWithUnloads(store::Context& ctx, const std::vector<MaterialLine>&
             unload.ANNOTA.setQString(notes);
             store::PadMovement(unload);
             store::InsertMovementByDate(ctx, materialsPath);
+            written.push_back(unload.Number);
         }
     } catch (...) {
         // A brew short of some of its unloads would stand as saved, and as registered for the plant,
         // with the raw materials' stock wrong: it leaves again with the unloads written so far.
         try {
-            withdrawBrew(ctx, ctx.MovLot, wortPath);
+            withdrawBrew(ctx, brew.Number, wortPath, written, materialsPath);
         } catch (...) {
             // The first error is the one to report.
         }
