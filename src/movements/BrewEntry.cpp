@@ -352,8 +352,8 @@ void putBack(store::Context& ctx, const StoredBrew& stored)
     }
 }
 
-// Takes out again exactly what a save wrote: the unloads numbered `unloads`, then the brew (last,
-// so that a brew is never left without its unloads while they are there).
+// Takes out again exactly what a save wrote: the unloads numbered `unloads`, then the brew. The brew
+// goes last so that a withdrawal stopped half way never leaves unloads without their brew.
 void withdrawBrew(store::Context& ctx, std::int32_t brew, const std::filesystem::path& wortPath,
                   const std::vector<std::int32_t>& unloads, const std::filesystem::path& materialsPath)
 {
