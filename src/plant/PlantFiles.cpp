@@ -335,7 +335,8 @@ void FilePending(store::Context& ctx, int year, const std::filesystem::path& pen
         filed = complete;
     }
     if (content.size() > filed) {
-        store::WriteFileAtomically(pending, content.mid(filed));
+        if (filed > 0) // a copy that holds only the unfinished line is left untouched
+            store::WriteFileAtomically(pending, content.mid(filed));
         return;
     }
     Remove(pending);
