@@ -25,8 +25,8 @@ enum class FtpMachine { BottlingLine, Labeller };
 // line is a header, its date cannot be read or its count is below 1.
 std::optional<store::MovementRecord> ParseMachineLine(const QString& line, FtpMachine machine);
 
-// Merges a row into the rows of this import: the same day, lot and beer (or label format) is one
-// row, which keeps the larger count.
+// Merges a row into the rows of this import: the same day, lot, beer (or label format) and unit
+// volume is one row, which keeps the larger count.
 void MergeMachineRow(std::vector<store::MovementRecord>& rows, const store::MovementRecord& row);
 
 // A name from the server's listing that may become a local file: a plain base name.
