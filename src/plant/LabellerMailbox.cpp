@@ -60,6 +60,7 @@ void ReadMailbox(store::Context& ctx, const MailAccount& account, kit::WaitCurso
         server.port = address->port;
     }
     server.connectTimeoutMs = kTimeoutMs;
+    server.readTimeoutMs = kTimeoutMs;
     server.caFile = store::InstallationFile(ctx.DataFolder, ctx.Installation.CaFile);
 
     platform::CurlImapSession session(server);
@@ -89,8 +90,14 @@ void ReadMailbox(store::Context& ctx, const MailAccount& account, kit::WaitCurso
         if (flags->contains(QStringLiteral("\\Deleted"), Qt::CaseInsensitive))
             continue;
         const std::optional<QByteArray> message = session.message(*uid);
-        if (!message)
+        if (!message) {
+            // A mail past the size limit would stop every read here: the user must hear of it.
+            if (session.tooLarge()) {
+                wait.restore();
+                ctx.prompt().showMessage(ConnectionError(session.error()));
+            }
             return;
+        }
         const platform::ReceivedMail mail = platform::ParseReceivedMail(*message);
         // A report whose date cannot be read is left alone; older mail is still read.
         if (!mail.date.isValid())

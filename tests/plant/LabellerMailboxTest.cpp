@@ -138,11 +138,21 @@ TEST_F(Mailbox, ALoginThatFailsIsShownOnOneLine)
     start({Mail("Thu, 14 Mar 2024 18:00:00 +0000", {Attached("EXP_DATA.CSV", "x")})});
     account(1, server->tlsPort(), QStringLiteral("sbagliata"));
     plant::ReadLabellerMailbox(t.ctx);
-    ASSERT_EQ(t.prompt.messages().size(), 1);
-    const QString shown = t.prompt.messages().first();
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("ERRORE: "))) << shown.toStdString();
-    EXPECT_FALSE(shown.contains(u'\n') || shown.contains(u'\r'));
+    EXPECT_EQ(t.prompt.messages(),
+              QStringList{"ERRORE: il server 127.0.0.1 ha rifiutato il nome utente o la password"});
     EXPECT_TRUE(imported.isEmpty());
+}
+
+TEST_F(Mailbox, AServerThatCannotBeReachedIsNamedInTheMessage)
+{
+    plant::MailAccount a;
+    a.imapServer = QStringLiteral("localhost:1");
+    a.address = QStringLiteral("etichettatrice@birrificio.it");
+    a.password = QStringLiteral("segreto");
+    a.imapPort = 1;
+    plant::SaveMailAccount(t.ctx, a);
+    plant::ReadLabellerMailbox(t.ctx);
+    EXPECT_EQ(t.prompt.messages(), QStringList{"ERRORE: impossibile collegarsi al server localhost sulla porta 1"});
 }
 
 TEST_F(Mailbox, PortOneFortyThreeInsistsOnStartTls)
@@ -150,8 +160,7 @@ TEST_F(Mailbox, PortOneFortyThreeInsistsOnStartTls)
     start({Mail("Thu, 14 Mar 2024 18:00:00 +0000", {Attached("EXP_DATA.CSV", "x")})}, {}, false);
     account(0, server->startTlsPort());
     plant::ReadLabellerMailbox(t.ctx);
-    ASSERT_EQ(t.prompt.messages().size(), 1);
-    EXPECT_TRUE(t.prompt.messages().first().startsWith(QStringLiteral("ERRORE: ")));
+    EXPECT_EQ(t.prompt.messages(), QStringList{"ERRORE: il server 127.0.0.1 non offre una connessione crittografata"});
     EXPECT_TRUE(imported.isEmpty());
     EXPECT_FALSE(server->flags(1).contains(u'S'));
 }
@@ -162,8 +171,7 @@ TEST_F(Mailbox, AnUntrustedCertificateIsRefused)
     account(1, server->tlsPort());
     t.ctx.Installation.CaFile.clear(); // the system's CAs do not know the test certificate
     plant::ReadLabellerMailbox(t.ctx);
-    ASSERT_EQ(t.prompt.messages().size(), 1);
-    EXPECT_TRUE(t.prompt.messages().first().startsWith(QStringLiteral("ERRORE: ")));
+    EXPECT_EQ(t.prompt.messages(), QStringList{"ERRORE: il certificato del server 127.0.0.1 non è riconosciuto"});
     EXPECT_TRUE(imported.isEmpty());
 }
 
@@ -214,6 +222,22 @@ TEST_F(Mailbox, AReportItCannotReadKeepsItsMailForTheNextReadAndTheOlderMailsAre
     EXPECT_EQ(server->flags(3), QStringLiteral("T"));
     EXPECT_FALSE(server->flags(2).contains(u'T')) << "not filed, so not deleted";
     EXPECT_EQ(server->flags(1), QStringLiteral("T"));
+}
+
+TEST_F(Mailbox, AMailLongerThanSixteenMebibytesIsNotTakenAndTheServerIsNamed)
+{
+    // A report that the old reader would have read whole into memory and filed: 13 MiB, over
+    // 17 MiB once encoded in the mail.
+    const QByteArray huge(13 * 1024 * 1024, '1');
+    start({Mail("Thu, 14 Mar 2024 17:00:00 +0000", {Attached("EXP_DATA.CSV", "older")}),
+           FixtureMail(QStringLiteral("Thu, 14 Mar 2024 18:00:00 +0000"), QStringLiteral("Rapporto"),
+                       {FixtureAttachment{QStringLiteral("EXP_DATA.CSV"), huge}})});
+    account(1, server->tlsPort());
+    plant::ReadLabellerMailbox(t.ctx);
+    EXPECT_EQ(t.prompt.messages(),
+              QStringList{"ERRORE: il server 127.0.0.1 ha inviato più di 16 MiB: trasferimento interrotto"});
+    EXPECT_TRUE(imported.isEmpty());
+    EXPECT_FALSE(server->flags(2).contains(u'T'));
 }
 
 TEST_F(Mailbox, AMailIsFlaggedOnlyOnceEveryReportItCarriesWasFiled)
