@@ -279,10 +279,15 @@ void RunFtpImport(store::Context& ctx, FtpMachine machine, const FtpAccount& acc
             // A file that could not be fetched is left on the server for the next import.
             if (session.download(folder + entry.name, store::PathText(downloads / store::PathFromText(entry.name))))
                 fetched << entry.name;
+            else
+                log(QStringLiteral("ERRORE: file %1 non scaricato: %2").arg(entry.name, session.error()));
         }
     }
-    if (!exchanged)
+    if (!exchanged) {
+        // The box says only that the exchange failed; the log keeps why.
+        log(QStringLiteral("ERRORE: ") + session.error());
         ctx.prompt().showMessage(QStringLiteral("Connection error!"));
+    }
 
     WriteLines(ctx.TempFolder / kFetchedList, fetched);
     std::vector<store::MovementRecord> rows;

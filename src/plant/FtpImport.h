@@ -42,8 +42,9 @@ int FileLabellerRows(store::Context& ctx, const std::vector<store::MovementRecor
 
 // The whole import of one machine: fetch its CSV files from the account's server into the work
 // folder, merge and file their rows, and only then move the fetched files into the server's
-// "importati/" folder. A failure of the exchange shows "Connection error!" and the rows fetched
-// so far are still filed. Logs what it registers and ends with "Operazioni registrate: <n>".
+// "importati/" folder. A failure of the exchange shows "Connection error!" (its reason, naming the
+// server, in the log) and the rows fetched so far are still filed; a file that cannot be fetched
+// (one longer than the session's limit among them) is logged and stays on the server. Logs what it registers and ends with "Operazioni registrate: <n>".
 // Throws IoError for local files (no file is then moved on the server).
 void RunFtpImport(store::Context& ctx, FtpMachine machine, const FtpAccount& account,
                   const std::function<void(const QString&)>& log);

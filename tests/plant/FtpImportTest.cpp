@@ -364,7 +364,8 @@ TEST_F(FtpExchange, APlainServerIsReachedOnlyWhenTheAccountSaysSo)
     account.plainFtp = false;
     run();
     EXPECT_EQ(t.prompt.messages(), QStringList{"Connection error!"});
-    EXPECT_EQ(log.last(), QStringLiteral("Operazioni registrate: 0"));
+    EXPECT_EQ(log, (QStringList{"ERRORE: il server 127.0.0.1 non offre una connessione crittografata",
+                                "Operazioni registrate: 0"}));
     EXPECT_TRUE(std::filesystem::exists(remote("linea.csv")));
 
     t.prompt.clear();
@@ -384,7 +385,31 @@ TEST_F(FtpExchange, AServerWhoseCertificateIsNotTrustedGetsNoLogin)
     t.ctx.Installation.CaFile = other.caFile(); // another server's certificate
     run();
     EXPECT_EQ(t.prompt.messages(), QStringList{"Connection error!"});
+    EXPECT_EQ(log.first(), QStringLiteral("ERRORE: il certificato del server 127.0.0.1 non è riconosciuto"));
     EXPECT_TRUE(std::filesystem::exists(remote("linea.csv")));
+}
+
+TEST_F(FtpExchange, AFileLongerThanSixteenMebibytesIsNotFetchedAndStaysOnTheServer)
+{
+    start(true);
+    // Rows the old import would have read whole and registered: just over 16 MiB of them.
+    const std::string row = "\"2024-03-14\",,,\"L9\",\"330\",\"ROSSA\",\"1\"\n";
+    std::string huge;
+    while (huge.size() <= 16u * 1024 * 1024)
+        huge += row;
+    writeBytes(remote("GRANDE.CSV"), huge);
+    writeBytes(remote("linea.csv"), "\"2024-03-14\",,,\"L24\",\"330\",\"BIONDA\",\"500\"\n");
+
+    run();
+
+    EXPECT_TRUE(t.prompt.messages().isEmpty()) << t.prompt.messages().join(u'|').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("ERRORE: file GRANDE.CSV non scaricato: il server 127.0.0.1 ha inviato "
+                                            "più di 16 MiB: trasferimento interrotto")))
+        << log.join(u'|').toStdString();
+    EXPECT_EQ(dataCsvSeen, QStringList{"0001;500;500;0;330.000;14/03/2024;14/03/2024;BIONDA;L24;L24;;;;;;;;;;;;;;;;;;;"});
+    EXPECT_TRUE(std::filesystem::exists(remote("GRANDE.CSV")));
+    EXPECT_FALSE(std::filesystem::exists(t.ctx.TempFolder / "INDUSTRIA40" / "GRANDE.CSV"));
+    EXPECT_FALSE(std::filesystem::exists(remote("linea.csv")));
 }
 
 TEST_F(FtpExchange, TheScreenSavesTheAccountProtectedAndImportsOncePerShowing)
