@@ -264,3 +264,25 @@ TEST(CheckScreen, AnUnreadableRegisterIsReportedFromAFieldExitInARealMessageBox)
     EXPECT_EQ(screen->MOVIMENTI->count(), 0);
     EXPECT_TRUE(screen->isVisible());
 }
+
+// The flow's name begins with the user code: a code that is not one asks the service nothing and
+// says why, with the flow screens' own message.
+TEST(CheckScreen, AWrongUserCodeAsksNothingAndSaysWhy)
+{
+    for (const char* code : {"ABC", "AB-D", ""}) {
+        SCOPED_TRACE(code);
+        CustomsFake fake({{}, {Reply::attachment(accepted("ALCOMB"))}});
+        Office o(fake);
+        o.t.ctx.CompanyData.CODUTE = code;
+        o.open();
+        o.fill(o.screen->MDARI, QStringLiteral("03022024"));
+        o.fill(o.screen->INUCO, QStringLiteral("7"));
+        o.leaveTo(o.screen->BCONF);
+        o.screen->BCONF->click();
+        EXPECT_EQ(o.t.prompt.messages(),
+                  QStringList{QStringLiteral("CODICE UTENTE DEL SERVIZIO TELEMATICO ERRATO: DEVONO ESSERE 4 LETTERE "
+                                             "MAIUSCOLE O CIFRE")});
+        EXPECT_TRUE(fake.received().empty());
+        EXPECT_EQ(o.screen->ESITO->toPlainText(), QString());
+    }
+}
