@@ -87,6 +87,14 @@ struct Office {
         type(keys);
     }
     void leaveTo(QWidget* next) { next->setFocus(Qt::TabFocusReason); }
+    // The flow of 3 February number 7 typed and confirmed.
+    void confirmFlow7()
+    {
+        fill(screen->MDARI, QStringLiteral("03022024"));
+        fill(screen->INUCO, QStringLiteral("7"));
+        leaveTo(screen->BCONF);
+        screen->BCONF->click();
+    }
 
     QStringList listed() const
     {
@@ -181,10 +189,7 @@ TEST(CheckScreen, ConfirmFetchesTheOutcomeFromProductionAndStampsNothing)
         Office o(fake);
         const std::string before = testing_support::readBytes(o.t.registers("2024.DER"));
         o.open();
-        o.fill(o.screen->MDARI, QStringLiteral("03022024"));
-        o.fill(o.screen->INUCO, QStringLiteral("7"));
-        o.leaveTo(o.screen->BCONF);
-        o.screen->BCONF->click();
+        o.confirmFlow7();
 
         EXPECT_TRUE(o.t.ctx.UseProductionEndpoint);
         EXPECT_EQ(o.t.ctx.FlowName, QStringLiteral("ABCD0203.C07"));
@@ -208,10 +213,7 @@ TEST(CheckScreen, AnUnreachableServiceGivesItsMessageOnceAndTheHint)
     CustomsFake fake({{}, {Reply::drop()}});
     Office o(fake);
     o.open();
-    o.fill(o.screen->MDARI, QStringLiteral("03022024"));
-    o.fill(o.screen->INUCO, QStringLiteral("7"));
-    o.leaveTo(o.screen->BCONF);
-    o.screen->BCONF->click();
+    o.confirmFlow7();
     EXPECT_EQ(o.t.prompt.messages(),
               QStringList{QStringLiteral("Tentativo di prelievo esito senza risposta, attendi qualche secondo prima di fare il "
                                          "prossimo tentativo")});
@@ -275,10 +277,7 @@ TEST(CheckScreen, AWrongUserCodeAsksNothingAndSaysWhy)
         Office o(fake);
         o.t.ctx.CompanyData.CODUTE = code;
         o.open();
-        o.fill(o.screen->MDARI, QStringLiteral("03022024"));
-        o.fill(o.screen->INUCO, QStringLiteral("7"));
-        o.leaveTo(o.screen->BCONF);
-        o.screen->BCONF->click();
+        o.confirmFlow7();
         EXPECT_EQ(o.t.prompt.messages(),
                   QStringList{QStringLiteral("CODICE UTENTE DEL SERVIZIO TELEMATICO ERRATO: DEVONO ESSERE 4 LETTERE "
                                              "MAIUSCOLE O CIFRE")});
