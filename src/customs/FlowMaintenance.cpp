@@ -166,7 +166,6 @@ QString CleanupFolderRefusal(const store::Context& ctx, const QString& name, con
     if (!std::filesystem::is_directory(folder, error))
         return nothing + shown + QStringLiteral(" non esiste o non è una cartella.");
     const std::filesystem::path normal = Normal(folder);
-    const QString own = nothing + shown + QStringLiteral(" è una cartella del programma, non della firma digitale.");
     if (normal == normal.root_path() || !normal.has_relative_path())
         return nothing + shown + QStringLiteral(" è la radice del disco.");
     for (const std::filesystem::path& programs :
@@ -174,7 +173,7 @@ QString CleanupFolderRefusal(const store::Context& ctx, const QString& name, con
         if (programs.empty())
             continue;
         if (std::filesystem::equivalent(folder, programs, error) || Normal(programs) == normal)
-            return own;
+            return nothing + shown + QStringLiteral(" è una cartella del programma, non della firma digitale.");
     }
     // The archive of the flows signed by the program, with its yearly folders: the only copy of
     // what was sent.
