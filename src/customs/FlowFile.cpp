@@ -106,15 +106,6 @@ QString Amount(double value)
 
 } // namespace
 
-bool IsValidUserCode(QStringView code)
-{
-    if (code.size() != 4)
-        return false;
-    return std::ranges::all_of(code, [](QChar c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-    });
-}
-
 QString RequireUserCode(const store::Context& ctx)
 {
     const QString code = ctx.CompanyData.CODUTE.toQString().trimmed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/FlowNames.h"
 #include "store/IoError.h"
 #include "store/Records.h"
 
@@ -34,14 +35,13 @@ public:
 // the name, so a 100th flow would overwrite the file of the 10th.
 inline constexpr int kMaxFlowNumber = 99;
 
-inline const QString kBadUserCodeMessage =
-    QStringLiteral("CODICE UTENTE DEL SERVIZIO TELEMATICO ERRATO: DEVONO ESSERE 4 LETTERE MAIUSCOLE O CIFRE");
+using store::kBadUserCodeMessage;
 inline const QString kNothingTickedMessage = QStringLiteral("NON E' STATO SELEZIONATO ALCUN MESSAGGIO");
 inline const QString kTooManyFlowsMessage =
     QStringLiteral("ATTENZIONE: IL NUMERO DEL FLUSSO DEVE ESSERE COMPRESO TRA 1 E 99");
 
 // The user code reaches file names and deletions: exactly four capital letters or digits.
-bool IsValidUserCode(QStringView code);
+using store::IsValidUserCode;
 // The trimmed user code of the company data; throws FlowRefused when it is not valid.
 QString RequireUserCode(const store::Context& ctx);
 // Throws FlowRefused when the number does not fit a flow name (1..99).

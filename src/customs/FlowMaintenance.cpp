@@ -185,28 +185,33 @@ int MarkRecordsAsSent(store::Context& ctx, const QString& year, const FlowStamp&
     });
 }
 
-bool IsCleanableFolder(const store::Context& ctx, const QString& setting)
+QString CleanupFolderRefusal(const store::Context& ctx, const QString& name, const QString& setting)
 {
+    const QString nothing = QStringLiteral("Nessun file cancellato: ");
     if (setting.trimmed().isEmpty())
-        return false;
+        return nothing + QStringLiteral("la cartella %1 non è impostata.").arg(name);
     const std::filesystem::path folder = SettingFolder(ctx, setting);
+    const QString shown = QStringLiteral("la cartella %1 (%2)").arg(name, store::PathText(folder));
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
-        return false;
+        return nothing + shown + QStringLiteral(" non esiste o non è una cartella.");
     const std::filesystem::path normal = Normal(folder);
     if (normal == normal.root_path() || !normal.has_relative_path())
-        return false;
-    for (const std::filesystem::path& own :
+        return nothing + shown + QStringLiteral(" è la radice del disco.");
+    for (const std::filesystem::path& programs :
          {ctx.ProgramFolder, ctx.DataFolder, ctx.RegistersFolder, ctx.LogFolder, ctx.TempFolder}) {
-        if (own.empty())
+        if (programs.empty())
             continue;
-        if (std::filesystem::equivalent(folder, own, error) || Normal(own) == normal)
-            return false;
+        if (std::filesystem::equivalent(folder, programs, error) || Normal(programs) == normal)
+            return nothing + shown + QStringLiteral(" è una cartella del programma, non della firma digitale.");
     }
-    // The archive of the flows signed by the program, with its yearly folders.
+    // The archive of the flows signed by the program, with its yearly folders: the only copy of
+    // what was sent.
     const std::filesystem::path archive = Normal(ctx.ProgramFolder / "XFIRMA");
     const auto [end, inside] = std::mismatch(archive.begin(), archive.end(), normal.begin(), normal.end());
-    return end != archive.end();
+    if (end == archive.end())
+        return nothing + shown + QStringLiteral(" è nell'archivio XFIRMA dei flussi firmati, che non si cancella.");
+    return {};
 }
 
 QString CleanupMessage(const CleanupCounts& counts)
@@ -221,13 +226,20 @@ CleanupCounts DeleteSignatureFiles(store::Context& ctx)
     const QString code = ctx.CompanyData.CODUTE.toQString().trimmed();
     const QString toSign = ctx.ApplCfg.ST1250[1].toQString();
     const QString signedFolder = ctx.ApplCfg.ST1250[2].toQString();
-    if (IsValidUserCode(code) && code != QStringLiteral("0000") && IsCleanableFolder(ctx, toSign)
-        && IsCleanableFolder(ctx, signedFolder)) {
+    QString refusal;
+    if (!IsValidUserCode(code) || code == QStringLiteral("0000"))
+        refusal = QStringLiteral("Nessun file cancellato: il codice utente del servizio telematico non è valido.");
+    if (refusal.isEmpty())
+        refusal = CleanupFolderRefusal(ctx, QStringLiteral("DAFIRMARE"), toSign);
+    if (refusal.isEmpty())
+        refusal = CleanupFolderRefusal(ctx, QStringLiteral("FIRMATI"), signedFolder);
+    if (refusal.isEmpty()) {
         const std::string prefix = code.toStdString();
         counts.signedFiles = DeleteUserFiles(SettingFolder(ctx, signedFolder), prefix);
         counts.toSign = DeleteUserFiles(SettingFolder(ctx, toSign), prefix);
     }
-    ctx.prompt().showMessage(CleanupMessage(counts));
+    // A refusal says why before the counts, so that 0 and 0 never look like empty folders.
+    ctx.prompt().showMessage(refusal.isEmpty() ? CleanupMessage(counts) : refusal + u'\n' + CleanupMessage(counts));
     return counts;
 }
 

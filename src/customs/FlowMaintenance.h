@@ -62,11 +62,11 @@ QString ReactivationMessage(const Reactivation& done);
 // in one rewrite under the register's lock. Returns how many. Throws IoError.
 int MarkRecordsAsSent(store::Context& ctx, const QString& year, const FlowStamp& stamp, const std::vector<int>& ticked);
 
-// Whether a folder setting may be cleaned: not empty, an existing folder, not the root of a file
-// system and none of the program's own folders (the program folder, the data folders, the work
-// folder, the archive of signed flows and its yearly folders). A relative setting is taken from
-// the program folder.
-bool IsCleanableFolder(const store::Context& ctx, const QString& setting);
+// Why the folder setting `name` (DAFIRMARE or FIRMATI) may not be cleaned, in words for the user;
+// empty when it may: not empty, an existing folder, not the root of a file system and none of the
+// program's own folders (the program folder, the data folders, the work folder, the archive of
+// signed flows and its yearly folders). A relative setting is taken from the program folder.
+QString CleanupFolderRefusal(const store::Context& ctx, const QString& name, const QString& setting);
 
 struct CleanupCounts {
     int toSign = 0; // DAFIRMARE
@@ -80,8 +80,8 @@ QString CleanupMessage(const CleanupCounts& counts);
 
 // Deletes the files whose names begin with the user code lying directly in the signed folder and
 // then in the to-sign folder of the signing settings, and shows the counts. Nothing is deleted
-// (and 0 and 0 shown) unless the user code is valid and not "0000" and both folders may be
-// cleaned. Sub-folders and anything that is not a plain file stay. Throws IoError when a file
+// unless the user code is valid and not "0000" and both folders may be cleaned; the message then
+// says why before its 0 and 0. Sub-folders and anything that is not a plain file stay. Throws IoError when a file
 // cannot be deleted; those deleted until then stay deleted.
 CleanupCounts DeleteSignatureFiles(store::Context& ctx);
 

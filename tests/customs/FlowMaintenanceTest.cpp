@@ -251,31 +251,46 @@ TEST(SignatureCleanup, DeletesOnlyTheUsersFilesDirectlyInBothFolders)
     }
 }
 
-TEST(SignatureCleanup, RefusesABadCodeOrFolder)
+TEST(SignatureCleanup, RefusesABadCodeOrFolderAndSaysWhy)
 {
     const auto program = [](const Folders& f) { return store::PathText(f.t.ctx.ProgramFolder); };
+    const QString code = QStringLiteral("il codice utente del servizio telematico non è valido");
+    const QString notSet = QStringLiteral("non è impostata");
+    const QString root = QStringLiteral("è la radice del disco");
+    const QString missing = QStringLiteral("non esiste o non è una cartella");
+    const QString own = QStringLiteral("è una cartella del programma");
+    const QString archive = QStringLiteral("è nell'archivio XFIRMA dei flussi firmati");
     const struct {
         const char* what;
         const char* userCode;
         std::function<QString(const Folders&)> toSign; // empty: the fixture's
+        QString why;
     } cases[] = {
-        {"code 0000", "0000", {}},
-        {"code with a pattern", "AB*D", {}},
-        {"short code", "ABC", {}},
-        {"empty folder", "ABCD", [](const Folders&) { return QString(); }},
-        {"root folder", "ABCD", [](const Folders&) { return QStringLiteral("/"); }},
-        {"root folder through dots", "ABCD", [](const Folders& f) { return store::PathText(f.toSign) + QStringLiteral("/../../../../../../../../.."); }},
-        {"missing folder", "ABCD", [](const Folders& f) { return store::PathText(f.t.dir / "NESSUNA"); }},
-        {"a file", "ABCD", [](const Folders& f) { return store::PathText(f.toSign / "WXYZ1216.C01"); }},
-        {"program folder", "ABCD", program},
-        {"program folder spelt otherwise", "ABCD", [](const Folders& f) { return store::PathText(f.t.dir / "REGISTRI" / ".."); }},
-        {"data folder", "ABCD", [](const Folders& f) { return store::PathText(f.t.ctx.DataFolder) + QStringLiteral("/"); }},
-        {"registers folder", "ABCD", [](const Folders& f) { return store::PathText(f.t.ctx.RegistersFolder); }},
-        {"relative to the program folder", "ABCD", [](const Folders&) { return QStringLiteral("REGISTRI"); }},
+        {"code 0000", "0000", {}, code},
+        {"code with a pattern", "AB*D", {}, code},
+        {"short code", "ABC", {}, code},
+        {"empty folder", "ABCD", [](const Folders&) { return QString(); }, notSet},
+        {"root folder", "ABCD", [](const Folders&) { return QStringLiteral("/"); }, root},
+        {"root folder through dots", "ABCD", [](const Folders& f) { return store::PathText(f.toSign) + QStringLiteral("/../../../../../../../../.."); }, root},
+        {"missing folder", "ABCD", [](const Folders& f) { return store::PathText(f.t.dir / "NESSUNA"); }, missing},
+        {"a file", "ABCD", [](const Folders& f) { return store::PathText(f.toSign / "WXYZ1216.C01"); }, missing},
+        {"program folder", "ABCD", program, own},
+        {"program folder spelt otherwise", "ABCD", [](const Folders& f) { return store::PathText(f.t.dir / "REGISTRI" / ".."); }, own},
+        {"data folder", "ABCD", [](const Folders& f) { return store::PathText(f.t.ctx.DataFolder) + QStringLiteral("/"); }, own},
+        {"registers folder", "ABCD", [](const Folders& f) { return store::PathText(f.t.ctx.RegistersFolder); }, own},
+        {"relative to the program folder", "ABCD", [](const Folders&) { return QStringLiteral("REGISTRI"); }, own},
         {"archive of signed flows", "ABCD", [](const Folders& f) {
              fs::create_directories(f.t.dir / "XFIRMA" / "2024");
              return store::PathText(f.t.dir / "XFIRMA" / "2024");
-         }},
+         }, archive},
+    };
+    // The reason first, then the counts that show nothing was deleted.
+    const auto refused = [](const QStringList& messages, const QString& why, const char* folder) {
+        if (messages.size() != 1)
+            return false;
+        const QStringList lines = messages.front().split(u'\n');
+        return lines.size() == 2 && lines[0].startsWith(QStringLiteral("Nessun file cancellato: ")) && lines[0].contains(why)
+            && (!folder || lines[0].contains(QLatin1String(folder))) && lines[1] == CleanupMessage({});
     };
     for (const auto& c : cases) {
         Folders f;
@@ -296,7 +311,8 @@ TEST(SignatureCleanup, RefusesABadCodeOrFolder)
         if (fs::is_directory(f.t.dir / "XFIRMA" / "2024")) {
             EXPECT_TRUE(fs::exists(f.t.dir / "XFIRMA" / "2024" / "ABCD1216.C01")) << c.what;
         }
-        EXPECT_EQ(f.t.prompt.messages(), QStringList{CleanupMessage({})}) << c.what;
+        EXPECT_TRUE(refused(f.t.prompt.messages(), c.why, c.toSign ? "DAFIRMARE" : nullptr))
+            << c.what << ": " << f.t.prompt.messages().join(u'|').toStdString();
 
         // The same guard holds for the signed folder.
         if (c.toSign) {
@@ -305,6 +321,8 @@ TEST(SignatureCleanup, RefusesABadCodeOrFolder)
             const int kept = g.files();
             DeleteSignatureFiles(g.t.ctx);
             EXPECT_EQ(g.files(), kept) << c.what;
+            EXPECT_TRUE(refused(g.t.prompt.messages(), c.why, "FIRMATI"))
+                << c.what << ": " << g.t.prompt.messages().join(u'|').toStdString();
         }
     }
 }

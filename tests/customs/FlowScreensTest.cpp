@@ -8,6 +8,7 @@
 #include "store/RecordFile.h"
 #include "support/FixedClock.h"
 #include "support/Fixtures.h"
+#include "support/Keys.h"
 #include "support/TempDir.h"
 #include "support/TestContext.h"
 
@@ -363,11 +364,24 @@ TEST(MarkingScreen, ChecksInOrder)
         EXPECT_EQ(flowNumbers(m.t.ctx), (std::vector<int>{3, 3, 3, 0, 0}));
         EXPECT_TRUE(m.screen->isVisible());
     }
+}
 
-    // A number of 100 does not even fit the field.
+// 100 typed is a number out of range, never flow 10: leaving the field sends the user back and
+// confirming says why, marking nothing.
+TEST(MarkingScreen, ANumberAbove99TypedIsRefusedNotCut)
+{
     Marking m;
-    m.screen->NUMFLU->setText(QStringLiteral("100"));
-    EXPECT_EQ(m.screen->NUMFLU->text(), QStringLiteral("10"));
+    testing_support::ShowActive(m.screen.get());
+    m.screen->DATFLU->setText(QStringLiteral("20/12/2024"));
+    ASSERT_TRUE(testing_support::TypeOver(m.screen->NUMFLU, QStringLiteral("100")));
+    EXPECT_EQ(m.screen->NUMFLU->text(), QStringLiteral("100"));
+    testing_support::Enter(m.screen->LANNO);
+    EXPECT_EQ(QApplication::focusWidget(), m.screen->NUMFLU);
+    m.screen->BCONF->click();
+    EXPECT_EQ(m.t.prompt.messages(), QStringList{QStringLiteral("Controlla il numero del flusso")});
+    EXPECT_EQ(QApplication::focusWidget(), m.screen->NUMFLU);
+    EXPECT_EQ(flowNumbers(m.t.ctx), (std::vector<int>{3, 3, 3, 0, 0}));
+    EXPECT_TRUE(m.screen->isVisible());
 }
 
 TEST(MarkingScreen, ProposesTheNextNumberOfTheSignedFolder)
