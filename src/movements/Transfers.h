@@ -118,8 +118,9 @@ struct ReplacedTransfer {
 
 // Deletes the transfer being replaced, then inserts the unload, the load and (when the waste
 // litres are above 0) the waste into the register of the entry's year, in that order, each
-// numbered anew. `MovEdit`, `MovEdit2` and `MovEdit3` come back with the records as inserted
-// (`MovEdit3` cleared when there is no waste). Throws IoError.
+// numbered anew, all as one change: when any of it cannot be written the registers stay as they
+// were. `MovEdit`, `MovEdit2` and `MovEdit3` come back with the records as inserted (`MovEdit3`
+// cleared when there is no waste). Throws IoError.
 void SaveTransfer(store::Context& ctx, const TransferEntry& entry, const std::optional<ReplacedTransfer>& replaced);
 
 } // namespace movements

@@ -2,8 +2,10 @@
 #include "movements/Packaging.h"
 #include "movements/TFSCARTO.h"
 #include "store/Records.h"
+#include "support/DiskFull.h"
 #include "support/Fixtures.h"
 #include "support/Keys.h"
+#include "support/TempDir.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -297,6 +301,47 @@ TEST(FinalWasteScreen, AModificationReplacesTheWasteAndCloses)
     EXPECT_DOUBLE_EQ(saved[0].KIWATT, 113.62);
     EXPECT_EQ(readRegister(b.t.ctx, "2024", "CND").size(), 3u);
     EXPECT_FALSE(b.screen->isVisible());
+}
+
+// Four packagings and a waste, the waste modified with the disk full: the register stays exactly
+// as it was, the old waste included, the user is told so and the screen stays open.
+TEST(FinalWasteScreen, AModificationThatCannotBeWrittenLeavesTheRegisterAsItWas)
+{
+    Brewery b;
+    std::vector<MovementRecord> cnd;
+    for (int n = 1; n <= 4; ++n)
+        cnd.push_back(movement(n, "01/03/2024", "C", [](MovementRecord& m) {
+            m.LMOSTO = "L1";
+            m.RESPRE = 375;
+            m.LITRII = 46.5;
+        }));
+    cnd.push_back(movement(5, "05/03/2024", "Z", [](MovementRecord& m) {
+        m.LMOSTO = "L1";
+        m.NUMDOC = "3";
+        m.TBIRRA = "BIONDA";
+        m.ELITRI = 100;
+        m.LITRII = 12;
+        m.GRAREA = 12;
+    }));
+    writeRegister(b.t.ctx, "2024", "CND", cnd);
+    const std::filesystem::path registers = b.t.ctx.RegistersFolder;
+    const auto before = folderBytes(registers);
+    b.t.ctx.EditExisting = true;
+    b.t.ctx.MovChosen = readRegister(b.t.ctx, "2024", "CND").back();
+    b.open();
+    b.typeInto(b.screen->ELITRI, QStringLiteral("200"));
+    b.enter(b.screen->ANNOTA);
+    {
+        // Not even the register's own size fits any more.
+        DiskFullAt full(std::filesystem::file_size(registers / "2024.CND") - 1);
+        b.confirm();
+    }
+    EXPECT_TRUE(folderBytes(registers) == before);
+    ASSERT_FALSE(b.messages().isEmpty());
+    const QString error = b.messages().last();
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("i registri sono rimasti come erano"))) << error.toStdString();
+    EXPECT_TRUE(b.screen->isVisible());
 }
 
 TEST(FinalWasteScreen, TheLotListOffersTheWortLotsAndShowsThePickedOne)
