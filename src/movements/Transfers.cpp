@@ -151,6 +151,16 @@ TransferCheck CheckTransfer(const TransferForm& form)
             || !field(CheckTransferUnitVolume(kind, s.unitVolume)))
             return false;
         amounts = ComputeTransferSide(s);
+        if (kind == TransferSideKind::Load) {
+            // Racking never raises the degrees of beer: a load of more hectolitre-degrees than the
+            // unload would record a negative waste, so it is refused, not only warned about.
+            const QString over = LoadOverWarning(amounts, result.unload);
+            if (!over.isEmpty()) {
+                result.code = code;
+                result.message = over;
+                return false;
+            }
+        }
         return true;
     };
     if (!passes(form.dateValid) || !passes(form.hasOperationNumber) || !passes(form.lotFound)

@@ -101,8 +101,11 @@ TEST(Transfers, ChecksRunInOrderAndTheFirstFailureStops)
         {12, "INDICA I LITRI SCARTATI", [](TransferForm& f) { f.wasteLitres = 0; }},
         // a load equal to the unload leaves nothing to waste
         {0, "", [](TransferForm& f) { f.load = f.unload; f.wasteLitres = 0; }},
-        // a load of more than the unload: a negative difference needs no litres
-        {0, "", [](TransferForm& f) { f.load.containers = 2000; f.wasteLitres = -60; }},
+        // racking never raises the degrees: a load of more hectolitre-degrees than the unload is
+        // refused, whatever the waste litres, rather than saved with a negative waste
+        {11, "ATTENZIONE AGLI ETTOGRADI CARICATI", [](TransferForm& f) { f.load.containers = 2000; f.wasteLitres = -60; }},
+        {11, "ATTENZIONE AGLI ETTOGRADI CARICATI", [](TransferForm& f) { f.load.plato = 12.5; }},
+        {11, "ATTENZIONE AGLI ETTOGRADI CARICATI", [](TransferForm& f) { f.load = f.unload; f.load.plato = 12.00002; f.wasteLitres = 0; }},
     };
     for (const auto& c : cases) {
         TransferForm f = kegsIntoBottles();
