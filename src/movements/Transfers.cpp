@@ -38,6 +38,17 @@ FieldCheck warning(const char* message)
     return {false, QString::fromUtf8(message)};
 }
 
+// The figures of one side into its record.
+void putSide(store::MovementRecord& m, const TransferSide& side, const TransferAmounts& amounts)
+{
+    m.GRAREA = side.plato;
+    m.INIZIO = side.containerType;
+    m.FINALE = side.containers;
+    m.LITPRE = side.unitVolume;
+    m.RESPRE = amounts.litres;
+    m.LITRII = amounts.hectolitreDegrees;
+}
+
 } // namespace
 
 TransferAmounts ComputeTransferSide(const TransferSide& side)
@@ -200,12 +211,7 @@ void SaveTransfer(store::Context& ctx, const TransferEntry& entry, const std::op
         unload.NUMDOC.setQString(entry.operation.trimmed());
         unload.LMOSTO.setQString(entry.lot.trimmed());
         unload.TBIRRA.setQString(entry.beer.trimmed());
-        unload.GRAREA = entry.unload.plato;
-        unload.INIZIO = entry.unload.containerType;
-        unload.FINALE = entry.unload.containers;
-        unload.LITPRE = entry.unload.unitVolume;
-        unload.RESPRE = unloaded.litres;
-        unload.LITRII = unloaded.hectolitreDegrees;
+        putSide(unload, entry.unload, unloaded);
         unload.ANNOTA.setQString(entry.unloadNotes.trimmed());
         change.insert(unload, path);
 
@@ -216,12 +222,7 @@ void SaveTransfer(store::Context& ctx, const TransferEntry& entry, const std::op
         load.LinkNumber = unload.Number;
         load.TIPMOV = "K";
         load.ANNOTA.setQString(entry.loadNotes.trimmed());
-        load.GRAREA = entry.load.plato;
-        load.INIZIO = entry.load.containerType;
-        load.FINALE = entry.load.containers;
-        load.LITPRE = entry.load.unitVolume;
-        load.RESPRE = loaded.litres;
-        load.LITRII = loaded.hectolitreDegrees;
+        putSide(load, entry.load, loaded);
         change.insert(load, path);
 
         store::InitMovement(ctx.MovEdit3);

@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -252,11 +251,10 @@ TEST(FinalWasteScreen, AWasteWhoseExciseCannotBeWorkedOutIsRefused)
     }
 }
 
-TEST(FinalWasteScreen, AModificationReplacesTheWasteAndCloses)
+// The waste of 100 l of L1 on 05/03/2024 with its excise, to be modified.
+MovementRecord wasteOfL1(int number)
 {
-    Brewery b;
-    std::vector<MovementRecord> cnd = readRegister(b.t.ctx, "2024", "CND");
-    cnd.push_back(movement(7, "05/03/2024", "Z", [](MovementRecord& m) {
+    return movement(number, "05/03/2024", "Z", [](MovementRecord& m) {
         m.LMOSTO = "L1";
         m.NUMDOC = "3";
         m.TBIRRA = "BIONDA";
@@ -267,7 +265,14 @@ TEST(FinalWasteScreen, AModificationReplacesTheWasteAndCloses)
         m.KIWATT = 35.88;
         m.GRAPRE = 2.99;
         m.ANNOTA = "PRIMA";
-    }));
+    });
+}
+
+TEST(FinalWasteScreen, AModificationReplacesTheWasteAndCloses)
+{
+    Brewery b;
+    std::vector<MovementRecord> cnd = readRegister(b.t.ctx, "2024", "CND");
+    cnd.push_back(wasteOfL1(7));
     for (MovementRecord& m : cnd)
         PadMovement(m);
     writeRegister(b.t.ctx, "2024", "CND", cnd);
@@ -315,14 +320,7 @@ TEST(FinalWasteScreen, AModificationThatCannotBeWrittenLeavesTheRegisterAsItWas)
             m.RESPRE = 375;
             m.LITRII = 46.5;
         }));
-    cnd.push_back(movement(5, "05/03/2024", "Z", [](MovementRecord& m) {
-        m.LMOSTO = "L1";
-        m.NUMDOC = "3";
-        m.TBIRRA = "BIONDA";
-        m.ELITRI = 100;
-        m.LITRII = 12;
-        m.GRAREA = 12;
-    }));
+    cnd.push_back(wasteOfL1(5));
     writeRegister(b.t.ctx, "2024", "CND", cnd);
     const std::filesystem::path registers = b.t.ctx.RegistersFolder;
     const auto before = folderBytes(registers);
@@ -331,16 +329,7 @@ TEST(FinalWasteScreen, AModificationThatCannotBeWrittenLeavesTheRegisterAsItWas)
     b.open();
     b.typeInto(b.screen->ELITRI, QStringLiteral("200"));
     b.enter(b.screen->ANNOTA);
-    {
-        // Not even the register's own size fits any more.
-        DiskFullAt full(std::filesystem::file_size(registers / "2024.CND") - 1);
-        b.confirm();
-    }
-    EXPECT_TRUE(folderBytes(registers) == before);
-    ASSERT_FALSE(b.messages().isEmpty());
-    const QString error = b.messages().last();
-    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("i registri sono rimasti come erano"))) << error.toStdString();
+    ExpectConfirmRefusedOnAFullDisk(before, registers / "2024.CND", [&] { b.confirm(); }, [&] { return b.messages(); });
     EXPECT_TRUE(b.screen->isVisible());
 }
 

@@ -192,10 +192,15 @@ TEST(Guarantees, AModificationThatCannotBeWrittenKeepsTheOldRecord)
         const auto before = folderBytes(t.ctx.RegistersFolder);
         t.ctx.MovChosen = readRegister(t.ctx, "2024", "CND")[1];
         MakeDeposit(t.ctx.MovEdit, day(c.date), QStringLiteral("CAU"), QStringLiteral("600"), {});
+        QString error;
         {
             DiskFullAt full(c.diskFullAt);
-            EXPECT_THROW(SaveGuaranteeMovement(t.ctx, true), IoError);
+            try {
+                SaveGuaranteeMovement(t.ctx, true);
+            } catch (const IoError& e) {
+                error = e.text();
+            }
         }
-        EXPECT_TRUE(folderBytes(t.ctx.RegistersFolder) == before);
+        ExpectRegistersLeftAsTheyWere(before, t.ctx.RegistersFolder, error);
     }
 }

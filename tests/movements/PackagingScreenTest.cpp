@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -224,18 +223,24 @@ TEST(PackagingScreen, SuspendedExciseStoresNoExcise)
     EXPECT_DOUBLE_EQ(saved[0].KIWATT, 0);
 }
 
+// Ten bottles of L1 packaged on 05/03/2024, to be modified.
+MovementRecord packagingOfL1()
+{
+    return movement(5, "05/03/2024", "C", [](MovementRecord& m) {
+        m.LMOSTO = "L1";
+        m.NUMDOC = "3";
+        m.TBIRRA = "BIONDA";
+        m.GRAREA = 12.5;
+        m.FINALE = 10;
+        m.LITPRE = 0.33;
+        m.LITRII = 0.4;
+    });
+}
+
 TEST(PackagingScreen, ModificationReplacesTheRecord)
 {
     Brewery b(1, "A");
-    writeRegister(b.t.ctx, "2024", "CND", {movement(5, "05/03/2024", "C", [](MovementRecord& m) {
-                                               m.LMOSTO = "L1";
-                                               m.NUMDOC = "3";
-                                               m.TBIRRA = "BIONDA";
-                                               m.GRAREA = 12.5;
-                                               m.FINALE = 10;
-                                               m.LITPRE = 0.33;
-                                               m.LITRII = 0.4;
-                                           })});
+    writeRegister(b.t.ctx, "2024", "CND", {packagingOfL1()});
     b.t.ctx.EditExisting = true;
     b.t.ctx.MovChosen = readRegister(b.t.ctx, "2024", "CND")[0];
     b.open();
@@ -257,32 +262,14 @@ TEST(PackagingScreen, AModificationThatCannotBeWrittenLeavesTheRegisterAsItWas)
 {
     Brewery b(1, "A");
     writeRegister(b.t.ctx, "2024", "CND",
-                  {movement(5, "05/03/2024", "C",
-                            [](MovementRecord& m) {
-                                m.LMOSTO = "L1";
-                                m.NUMDOC = "3";
-                                m.TBIRRA = "BIONDA";
-                                m.GRAREA = 12.5;
-                                m.FINALE = 10;
-                                m.LITPRE = 0.33;
-                                m.LITRII = 0.4;
-                            }),
-                   movement(6, "06/03/2024", "V", [](MovementRecord& m) { m.LMOSTO = "L1"; })});
+                  {packagingOfL1(), movement(6, "06/03/2024", "V", [](MovementRecord& m) { m.LMOSTO = "L1"; })});
     const std::filesystem::path registers = b.t.ctx.RegistersFolder;
     const auto before = folderBytes(registers);
     b.t.ctx.EditExisting = true;
     b.t.ctx.MovChosen = readRegister(b.t.ctx, "2024", "CND")[0];
     b.open();
     b.screen->FINALE->setText(QStringLiteral("120"));
-    {
-        DiskFullAt full(std::filesystem::file_size(registers / "2024.CND") - 1);
-        b.confirm();
-    }
-    EXPECT_TRUE(folderBytes(registers) == before);
-    ASSERT_FALSE(b.messages().isEmpty());
-    const QString error = b.messages().last();
-    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("i registri sono rimasti come erano"))) << error.toStdString();
+    ExpectConfirmRefusedOnAFullDisk(before, registers / "2024.CND", [&] { b.confirm(); }, [&] { return b.messages(); });
     EXPECT_TRUE(b.screen->isVisible());
 }
 

@@ -308,8 +308,7 @@ TEST(Transfers, AFailedSaveLeavesTheRegistersAsTheyWere)
                 error = e.text();
             }
         }
-        EXPECT_TRUE(folderBytes(t.ctx.RegistersFolder) == before);
-        EXPECT_TRUE(error.contains(QStringLiteral("i registri sono rimasti come erano"))) << error.toStdString();
+        ExpectRegistersLeftAsTheyWere(before, t.ctx.RegistersFolder, error);
         if (c.diskFullAt) {
             EXPECT_TRUE(error.contains(tooLarge)) << error.toStdString();
         }

@@ -1,9 +1,16 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <sys/resource.h>
 
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
 
 namespace testing_support {
 
@@ -33,5 +40,17 @@ private:
     rlimit old_{};
     void (*previous_)(int) = nullptr;
 };
+
+// A save that failed: every file of the registers folder exactly as `before` (folderBytes), no
+// file added or removed, and the error telling the user that the registers were left as they were.
+void ExpectRegistersLeftAsTheyWere(const std::map<std::string, std::string>& before,
+                                   const std::filesystem::path& registers, const QString& error);
+
+// A screen's save confirmed while the disk is too full for `registerFile` to be written again at
+// its own size: the registers stay as `before`, and the last message shown names the system's
+// reason and says that the registers were left as they were.
+void ExpectConfirmRefusedOnAFullDisk(const std::map<std::string, std::string>& before,
+                                     const std::filesystem::path& registerFile, const std::function<void()>& confirm,
+                                     const std::function<QStringList()>& messages);
 
 } // namespace testing_support
