@@ -3,7 +3,7 @@
 #include "store/Dates.h"
 #include "store/IoError.h"
 #include "store/RecordFile.h"
-#include "support/FileSizeLimit.h"
+#include "support/DiskFull.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 #include "support/TestContext.h"
@@ -252,7 +252,7 @@ TEST(BrewEntry, ABrewAndItsUnloadsLandTogetherOrNotAtAll)
             = {{QStringLiteral("MALTO"), 40, 100}, {QStringLiteral("LUPPOLO"), 2, 100}, {QStringLiteral("ALTRO"), 1, 100}};
         const std::size_t kept = materials.size() - (modification ? 1 : 0);
         {
-            FileSizeLimit limit((kept + 1) * MovementRecord::size); // the first unload fits, the second does not
+            DiskFullAt limit((kept + 1) * MovementRecord::size); // the first unload fits, the second does not
             EXPECT_THROW(SaveBrew(t.ctx, lines, modification), store::IoError) << modification;
         }
         EXPECT_EQ(readBytes(wortPath), wortBefore) << modification;

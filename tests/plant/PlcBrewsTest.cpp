@@ -4,7 +4,7 @@
 #include "plant/MachineDataFiles.h"
 #include "store/RecordFile.h"
 #include "store/IoError.h"
-#include "support/FileSizeLimit.h"
+#include "support/DiskFull.h"
 #include "support/Fixtures.h"
 #include "support/TestContext.h"
 
@@ -334,7 +334,7 @@ TEST(PlcBrews, ABrewWhoseUnloadFailsIsRegisteredWholeByTheNextRun)
     writeRegister(t.ctx, "2024", "MPR", materials);
     writeRows(t, 2024, {plcRow("5", "15/03/2024", 1200, 0, 1000, 2200)});
     {
-        FileSizeLimit limit((materials.size() + 1) * MovementRecord::size);
+        DiskFullAt limit((materials.size() + 1) * MovementRecord::size);
         EXPECT_THROW(registerYear(t), store::IoError);
     }
     EXPECT_TRUE(readRegister(t.ctx, "2024", "CTT").empty());

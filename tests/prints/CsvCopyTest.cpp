@@ -2,13 +2,12 @@
 #include "store/Dates.h"
 #include "store/IoError.h"
 #include "support/TestContext.h"
+#include "support/DiskFull.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 using namespace prints;
 using testing_support::TestContext;
@@ -127,20 +126,15 @@ TEST(CsvCopy, AFullDiskIsReportedWithTheSystemsReason)
         csv.text(QStringLiteral("riga di una ricerca piuttosto lunga")).integer(i);
         csv.endLine();
     }
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     QString error;
-    try {
-        csv.close();
-    } catch (const store::IoError& e) {
-        error = e.text();
+    {
+        testing_support::DiskFullAt full(1000);
+        try {
+            csv.close();
+        } catch (const store::IoError& e) {
+            error = e.text();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
     EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
     EXPECT_TRUE(error.contains(store::PathText(path))) << error.toStdString();
 }
