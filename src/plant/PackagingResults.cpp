@@ -86,7 +86,8 @@ LotWort wortOfLot(const store::Context& ctx, const QString& year, const QString&
         if (type == QStringLiteral("C")) {
             wort.litres -= m.RESPRE;
             wort.hectolitreDegrees -= m.LITRII;
-        } else if (type == QStringLiteral("Z")) {
+        } else if (store::IsWortWaste(m)) {
+            // A transfer's waste is of beer already packaged, not wort.
             wort.litres -= m.ELITRI;
             wort.hectolitreDegrees -= m.LITRII;
         }

@@ -370,4 +370,9 @@ MovementRecord PackagedOpeningStock(const PackagedStock& stock, double firstOfJa
     return r;
 }
 
+bool IsWortWaste(const MovementRecord& record)
+{
+    return record.TIPMOV == "Z" && record.LinkNumber == 0;
+}
+
 } // namespace store

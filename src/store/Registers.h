@@ -106,4 +106,10 @@ struct PackagedStock {
 };
 MovementRecord PackagedOpeningStock(const PackagedStock& stock, double firstOfJanuary);
 
+// A waste record "Z" of the packaged-product register that takes its litres off the wort: a final
+// waste entered on its own. The "Z" a transfer writes for the beer lost while racking carries the
+// unload's number in `LinkNumber`; that beer left the wort when it was packaged, so it belongs
+// with the packaged product (its register's waste column, its stock) and never with the wort.
+bool IsWortWaste(const MovementRecord& record);
+
 } // namespace store

@@ -168,6 +168,19 @@ TEST(FinalWasteScreen, ProposesWhatTheLotHoldsAndSavesTheWaste)
     }
 }
 
+TEST(FinalWasteScreen, ARackingOfTheLotsPackagedBeerLeavesItsWortAsItWas)
+{
+    Brewery b;
+    writeRackingExample(b.t.ctx, "2025");
+    b.open();
+    b.typeInto(b.screen->DATMOV, QStringLiteral("31032025"));
+    b.enter(b.screen->NUMDOC);
+    b.typeInto(b.screen->LMOSTO, QStringLiteral("l1"));
+    b.enter(b.screen->ELITRI);
+    EXPECT_EQ(b.screen->ELITRI->text(), QStringLiteral("400"));
+    EXPECT_EQ(b.screen->LITRII->text(), QStringLiteral("48"));
+}
+
 TEST(FinalWasteScreen, MoreLitresThanTheLotHoldsOnlyLowerTheDegrees)
 {
     Brewery b;

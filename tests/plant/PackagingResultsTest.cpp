@@ -189,6 +189,17 @@ TEST(PackagingResults, LotCheck)
              m.LITRII = 13;
          })},
          tooMuch},
+        {"beer lost racking packaged product takes no wort",
+         {},
+         {brew(1, "01/03/2024", "L1", 198, 12.5)},
+         {},
+         {movement(1, "05/03/2024", "Z", [](MovementRecord& m) {
+             m.LMOSTO = "L1";
+             m.LinkNumber = 9;
+             m.ELITRI = 100;
+             m.LITRII = 13;
+         })},
+         ok},
         {"carried over: the opening wort stock is already net of the packaged stock it also opens with",
          {brew(-100, "01/01/2024", "L1", 198, 12.5)},
          {},

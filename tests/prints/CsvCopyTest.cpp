@@ -26,11 +26,15 @@ TEST(CsvCopy, WritesAHeaderAndOneLinePerRowInCodePage1252)
         csv.endLine();
         csv.date(0).text(QString()).number(-0.125, 3).integer(-3).text(QStringLiteral("fine"));
         csv.endLine();
+        // A difference of typed figures that comes out a hair below zero is 0, as the print shows it.
+        csv.number(100 - 99.9 - 0.1, 5).number(-0.000004, 5).number(-0.000005, 5);
+        csv.endLine();
         csv.close();
     }
     EXPECT_EQ(readBytes(path), "Data;Cotta;Litri;Lettura;Note;\r\n"
                                "05/03/2024;12/A;1234,50;905812;Citt\xe0 \x80 5;\r\n"
-                               "30/12/1899;;-0,125;-3;fine;\r\n");
+                               "30/12/1899;;-0,125;-3;fine;\r\n"
+                               "0,00000;0,00000;-0,00001;\r\n");
 }
 
 struct TextFieldCase {
@@ -66,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TextFieldCase{QStringLiteral("-5"), QStringLiteral("'-5")},
                     TextFieldCase{QStringLiteral("@cmd"), QStringLiteral("'@cmd")},
                     TextFieldCase{QStringLiteral("=A1;\"x\""), QStringLiteral("\"'=A1;\"\"x\"\"\"")},
+                    TextFieldCase{QStringLiteral("\t=SOMMA(A1:A9)"), QStringLiteral("'\t=SOMMA(A1:A9)")},
+                    TextFieldCase{QStringLiteral("\r=SOMMA(A1:A9)"), QStringLiteral("\"'\r=SOMMA(A1:A9)\"")},
                     TextFieldCase{QStringLiteral("a=b-c"), QStringLiteral("a=b-c")},
                     TextFieldCase{QString(), QString()}));
 
