@@ -154,6 +154,17 @@ std::filesystem::path rawMaterialsPathOf(const std::filesystem::path& wortPath)
     return wortPath.parent_path() / PathFromText(name);
 }
 
+// The records of a register's bytes that are not linked to record `number`.
+QByteArray withoutLinked(const QByteArray& bytes, std::int32_t number)
+{
+    QByteArray kept;
+    kept.reserve(bytes.size());
+    for (qsizetype k = 0; k < bytes.size() / kSize; ++k)
+        if (int32At(bytes, k, kLinkNumberOffset) != number)
+            kept.append(bytes.constData() + k * kSize, kSize);
+    return kept;
+}
+
 MovementRecord openingStock(double date)
 {
     MovementRecord r;
@@ -211,11 +222,7 @@ void DeleteMovement(Context& ctx, std::int32_t number, const std::filesystem::pa
         return;
     FileLock lock(ctx.prompt(), rawMaterials);
     const QByteArray bytes = file.readBytesForRewrite();
-    QByteArray kept;
-    kept.reserve(bytes.size());
-    for (qsizetype k = 0; k < bytes.size() / kSize; ++k)
-        if (int32At(bytes, k, kLinkNumberOffset) != number)
-            kept.append(bytes.constData() + k * kSize, kSize);
+    const QByteArray kept = withoutLinked(bytes, number);
     if (kept.size() != bytes.size())
         file.replaceBytes({kept});
     lock.release();
@@ -255,6 +262,12 @@ void RegisterChange::remove(std::int32_t number, const std::filesystem::path& pa
     Register& r = named(path);
     if (const std::optional<qsizetype> k = indexOfNumber(r.after, number))
         r.after.remove(*k * kSize, kSize);
+}
+
+void RegisterChange::removeLinked(std::int32_t number, const std::filesystem::path& path)
+{
+    Register& r = named(path);
+    r.after = withoutLinked(r.after, number);
 }
 
 void RegisterChange::insert(MovementRecord& record, const std::filesystem::path& path)

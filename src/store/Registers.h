@@ -52,6 +52,8 @@ public:
     // Removes the first record numbered `number`, as DeleteMovement does. No brew's unloads go with it:
     // this is for the registers without a cascade.
     void remove(std::int32_t number, const std::filesystem::path& path);
+    // Removes every record linked to record `number` (`LinkNumber`): a brew's automatic unloads.
+    void removeLinked(std::int32_t number, const std::filesystem::path& path);
     // Places `record` as InsertMovementByDate places `MovEdit`; it comes back padded, its date
     // rounded to the day, with its final number. Throws IoError.
     void insert(MovementRecord& record, const std::filesystem::path& path);

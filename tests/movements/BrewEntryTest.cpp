@@ -272,6 +272,32 @@ TEST(BrewEntry, ABrewAndItsUnloadsLandTogetherOrNotAtAll)
     }
 }
 
+// A modified sanitisation that cannot be written leaves the one it replaces where it was.
+TEST(BrewEntry, ASanitisationModificationThatCannotBeWrittenKeepsTheOldOne)
+{
+    TestContext t;
+    writeRegister(t.ctx, "2024", "CTT",
+                  {movement(1, "10/03/2024", "C", [](MovementRecord& m) { m.TBIRRA = "BIONDA"; }),
+                   movement(2, "11/03/2024", "S", [](MovementRecord& m) { m.INIZIO = 100; m.FINALE = 180; })});
+    const auto wortPath = t.registers("2024.CTT");
+    const std::string before = readBytes(wortPath);
+    t.ctx.MovChosen = MovementFile(wortPath).readAll()[1];
+    t.ctx.MovEdit = t.ctx.MovChosen;
+    t.ctx.MovEdit.DATMOV = day("09/03/2024");
+    t.ctx.MovEdit.FINALE = 190;
+    {
+        DiskFullAt full(before.size() - 1); // the register shrinks by one record, but never grows back
+        EXPECT_THROW(SaveSanitisation(t.ctx, true), store::IoError);
+    }
+    EXPECT_EQ(readBytes(wortPath), before);
+
+    SaveSanitisation(t.ctx, true);
+    const auto wort = readRegister(t.ctx, "2024", "CTT");
+    ASSERT_EQ(wort.size(), 2u);
+    EXPECT_EQ(wort[0].TIPMOV.str(), "S");
+    EXPECT_EQ(wort[0].FINALE, 190);
+}
+
 // ---- The screen ----------------------------------------------------------------------------------
 
 struct Screen {
