@@ -56,6 +56,14 @@ void warnPasswordAge(store::Context& ctx)
     }
 }
 
+bool UsesOutsideSigningProgram(const store::ConfigRecord& signing)
+{
+    // Any value but the two integrated methods is taken for the outside program, as the settings
+    // screen shows it.
+    const std::int32_t method = signing.INTERI[0];
+    return method != 1 && method != 2;
+}
+
 // A settings file's single record, trimmed; a cleared record when the file is missing or empty.
 store::ConfigRecord readSettings(const std::filesystem::path& path)
 {
@@ -76,14 +84,6 @@ QString PasswordPageAddress(const store::Context& ctx)
         return {};
     return QStringLiteral("https://") + host
         + QStringLiteral("/TelematicoFunzioniDiAccessoWEB/FunzioniDiAccessoAutServlet?UC=1&");
-}
-
-bool UsesOutsideSigningProgram(const store::ConfigRecord& signing)
-{
-    // Any value but the two integrated methods is taken for the outside program, as the settings
-    // screen shows it.
-    const std::int32_t method = signing.INTERI[0];
-    return method != 1 && method != 2;
 }
 
 bool HasSigningFolders(const store::ConfigRecord& signing)

@@ -25,9 +25,9 @@ void EnsureCompanyFile(store::Context& ctx);
 QString PasswordPageAddress(const store::Context& ctx);
 inline constexpr const char* kPasswordPageTail = "SC=1&ST=1";
 
-// The folders of files to sign and of signed files serve only the outside signing program, which
-// takes its files from the one and leaves them in the other; integrated signing works under XFIRMA.
-bool UsesOutsideSigningProgram(const store::ConfigRecord& signing);
+// Whether the signing settings name both the folder of files to sign and that of signed files.
+// They serve only the outside signing program, which takes its files from the one and leaves them
+// in the other; integrated signing works under XFIRMA.
 bool HasSigningFolders(const store::ConfigRecord& signing);
 inline const QString kSigningFoldersMissing = QStringLiteral("NON SONO STATI INDICATI I PERCORSI DELLE APPLICAZIONI");
 
