@@ -9,8 +9,12 @@ namespace app {
 
 bool InstallQtItalian(QCoreApplication& application)
 {
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    // Qt's widgets (the file dialog among them) format dates, numbers and sizes in the default
+    // locale. The program's own files and fields never go through it.
+    QLocale::setDefault(italian);
     auto* translator = new QTranslator(&application);
-    if (!translator->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (!translator->load(italian, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;

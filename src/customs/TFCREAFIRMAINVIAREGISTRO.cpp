@@ -5,6 +5,7 @@
 #include "customs/FlowMaintenance.h"
 #include "customs/SigningAdapter.h"
 #include "kit/EntryKit.h"
+#include "kit/Preconditions.h"
 #include "kit/SafeOpen.h"
 #include "platform/Prompt.h"
 #include "platform/Screens.h"
@@ -133,6 +134,16 @@ void TFCREAFIRMAINVIAREGISTRO::showEvent(QShowEvent* event)
 void TFCREAFIRMAINVIAREGISTRO::FormShow()
 {
     kit::SuspendedExits suspended(exits_);
+    if (!kit::HasSigningFolders(ctx_.ApplCfg)) {
+        // The flow file would go nowhere the signing program looks, and the signed copy be waited
+        // for in vain. The precondition check does not ask for the folders when integrated signing
+        // is chosen, yet this screen also serves it when the signing module is missing.
+        ctx_.prompt().showMessage(kit::kSigningFoldersMissing);
+        // Closed as soon as it has opened: rejecting from within the showing would leave the
+        // dialog's own loop waiting.
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return;
+    }
     listYear_.clear();
     januaryFallback_ = store::DateFromDayNumber(ctx_.today()).month() == 1;
     CELENCO->clear();

@@ -74,9 +74,12 @@ void FeedList::setRows(const QStringList& titles, const std::vector<FeedRow>& ro
         headers << titles.value(c);
     setHorizontalHeaderLabels(headers);
 
+    // Each column as wide as its texts, and never so narrow that its title is cut (an empty list
+    // shows only the titles).
     const int letter = QFontMetrics(font()).horizontalAdvance(u'W');
     for (int c = 0; c < columnCount(); ++c)
-        setColumnWidth(c, (letters_[static_cast<std::size_t>(c)] + 2) * letter);
+        setColumnWidth(c, std::max((letters_[static_cast<std::size_t>(c)] + 2) * letter,
+                                   horizontalHeader()->sectionSizeHint(c)));
 
     fill(rows_.empty() ? std::nullopt : std::optional<std::int32_t>(rows_.front().number));
 }

@@ -20,7 +20,7 @@ public:
 
     // Fills the list. Each column is as wide as its longest text (titles not counted) and at least
     // minWidths[i] letters (missing entries: 0); a width below 5 counts as 5; 13 columns at most.
-    // The first row is selected.
+    // On the screen a column is also wide enough for its title. The first row is selected.
     void setRows(const QStringList& titles, const std::vector<FeedRow>& rows, const std::vector<int>& minWidths = {});
 
     // The columns' widths in letters, as computed by the last setRows.

@@ -56,6 +56,14 @@ void warnPasswordAge(store::Context& ctx)
     }
 }
 
+bool UsesOutsideSigningProgram(const store::ConfigRecord& signing)
+{
+    // Any value but the two integrated methods is taken for the outside program, as the settings
+    // screen shows it.
+    const std::int32_t method = signing.INTERI[0];
+    return method != 1 && method != 2;
+}
+
 // A settings file's single record, trimmed; a cleared record when the file is missing or empty.
 store::ConfigRecord readSettings(const std::filesystem::path& path)
 {
@@ -76,6 +84,11 @@ QString PasswordPageAddress(const store::Context& ctx)
         return {};
     return QStringLiteral("https://") + host
         + QStringLiteral("/TelematicoFunzioniDiAccessoWEB/FunzioniDiAccessoAutServlet?UC=1&");
+}
+
+bool HasSigningFolders(const store::ConfigRecord& signing)
+{
+    return !signing.ST1250[1].toQString().trimmed().isEmpty() && !signing.ST1250[2].toQString().trimmed().isEmpty();
 }
 
 bool CheckPreconditions(store::Context& ctx)
@@ -99,16 +112,18 @@ bool CheckPreconditions(store::Context& ctx)
 
     const std::filesystem::path localSigning = ctx.TempFolder / "APPL.CFG";
     ctx.ApplCfg = readSettings(localSigning);
-    if (ctx.ApplCfg.ST1250[1].empty()) {
-        // This machine has no signing settings yet: start from the installation's.
+    // A machine without a folder of files to sign has no signing settings yet, and starts from the
+    // installation's; unless it chose integrated signing, which needs no such folder: copying
+    // the installation's over it would lose its own certificate and PIN.
+    if (ctx.ApplCfg.ST1250[1].empty() && UsesOutsideSigningProgram(ctx.ApplCfg)) {
         if (std::optional<store::ConfigRecord> master = store::ConfigFile(ctx.DataFolder / "APPL.CFG").read(0)) {
             store::ConfigFile(localSigning).writeAll({*master});
             ctx.ApplCfg = *master;
             store::TrimConfigRecord(ctx.ApplCfg);
         }
     }
-    if (ctx.ApplCfg.ST1250[1].empty() || ctx.ApplCfg.ST1250[2].empty()) {
-        ctx.prompt().showMessage(QStringLiteral("NON SONO STATI INDICATI I PERCORSI DELLE APPLICAZIONI"));
+    if (UsesOutsideSigningProgram(ctx.ApplCfg) && !HasSigningFolders(ctx.ApplCfg)) {
+        ctx.prompt().showMessage(kSigningFoldersMissing);
         complete = false;
     }
 

@@ -4,6 +4,7 @@
 
 namespace store {
 class Context;
+struct ConfigRecord;
 }
 
 namespace kit {
@@ -23,5 +24,11 @@ void EnsureCompanyFile(store::Context& ctx);
 // its last part ("SC=1&ST=1") that the company record keeps apart; empty when no host is set.
 QString PasswordPageAddress(const store::Context& ctx);
 inline constexpr const char* kPasswordPageTail = "SC=1&ST=1";
+
+// Whether the signing settings name both the folder of files to sign and that of signed files.
+// They serve only the outside signing program, which takes its files from the one and leaves them
+// in the other; integrated signing works under XFIRMA.
+bool HasSigningFolders(const store::ConfigRecord& signing);
+inline const QString kSigningFoldersMissing = QStringLiteral("NON SONO STATI INDICATI I PERCORSI DELLE APPLICAZIONI");
 
 } // namespace kit

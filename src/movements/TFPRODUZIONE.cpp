@@ -26,6 +26,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -226,9 +227,14 @@ TFPRODUZIONE::TFPRODUZIONE(store::Context& ctx, QWidget* parent) : QDialog(paren
         title->setTextAlignment(Qt::AlignCenter);
         STGRID->setHorizontalHeaderItem(column, title);
     }
-    STGRID->setColumnWidth(0, 545);
-    STGRID->setColumnWidth(1, 90);
-    STGRID->setColumnWidth(2, 105);
+    // The quantity columns are never narrower than their bold headings in the font of the
+    // machine; what they need more is taken from the material's column, so that the grid keeps
+    // its width.
+    const int quantityMax = std::max(90, STGRID->horizontalHeader()->sectionSizeHint(1));
+    const int quantityPerBrew = std::max(105, STGRID->horizontalHeader()->sectionSizeHint(2));
+    STGRID->setColumnWidth(0, 545 + 90 + 105 - quantityMax - quantityPerBrew);
+    STGRID->setColumnWidth(1, quantityMax);
+    STGRID->setColumnWidth(2, quantityPerBrew);
     STGRID->setMinimumWidth(545 + 90 + 105 + 24);
     STGRID->installEventFilter(this);
 

@@ -156,7 +156,9 @@ const PackagedColumns& Columns(PackagedWidth width)
         .document = {34.5, Align::Centre, 15},
         .beer = {55.5, Align::Centre, 27},
         .plato = {71},
-        .container = {76.5},
+        // "Bottiglie" at the row size would touch the rules of this narrow column: the container
+        // is shrunk to keep half a letter clear of them.
+        .container = {76.5, Align::Centre, 6.5},
         .unitVolume = {82.5},
         .count = {87.5},
         .litres = {99.5, Align::Right, 10},

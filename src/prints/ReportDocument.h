@@ -5,6 +5,7 @@
 #include <QPageSize>
 #include <QStringList>
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct ReportJob {
     QString title;       // the print job's name
     QString printerName; // empty: the system's default printer
     PageFormat format;
+    std::filesystem::path pdfFolder{}; // where a PDF saved from the preview is proposed (empty: Qt's choice)
 };
 
 // One recorded drawing operation; positions in inches as the canvas takes them.

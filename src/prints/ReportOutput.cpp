@@ -8,15 +8,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -26,6 +30,8 @@
 namespace prints {
 
 namespace {
+
+constexpr qsizetype kMaxPdfNameLength = 100;
 
 QPageLayout::Orientation QtOrientation(Orientation orientation)
 {
@@ -163,8 +169,34 @@ void WriteReportPdf(const ReportDocument& document, const std::filesystem::path&
     store::WriteFileAtomically(file, RenderPdf(document));
 }
 
+QAction* PrintAction(const QPrintPreviewDialog& dialog)
+{
+    // Named in later Qt releases; before, known by its (translated) text only.
+    for (QAction* action : dialog.findChildren<QAction*>())
+        if (action->objectName() == QLatin1String("printAction") || action->text() == QPrintPreviewDialog::tr("Print"))
+            return action;
+    return nullptr;
+}
+
+std::filesystem::path ProposedPdfFile(const std::filesystem::path& folder, const QString& reportName)
+{
+    if (folder.empty())
+        return {};
+    // What no file system takes in a name (Windows the least), and no hidden or parent name.
+    QString name;
+    for (const QChar c : reportName.simplified()) {
+        const bool refused = c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c);
+        name += refused ? u'-' : c;
+    }
+    static const QRegularExpression edges(QStringLiteral("^[. ]+|[. ]+$"));
+    name = name.left(kMaxPdfNameLength).remove(edges);
+    if (name.isEmpty())
+        name = QStringLiteral("Report");
+    return folder / store::PathFromText(name + QStringLiteral(".pdf"));
+}
+
 std::unique_ptr<QPrintPreviewDialog> MakePreviewDialog(const ReportDocument& document, QPrinter& printer,
-                                                       QWidget* parent)
+                                                       QWidget* parent, const std::filesystem::path& proposedPdf)
 {
     SetUpPrinter(printer, document);
     auto dialog = std::make_unique<QPrintPreviewDialog>(&printer, parent);
@@ -187,10 +219,28 @@ std::unique_ptr<QPrintPreviewDialog> MakePreviewDialog(const ReportDocument& doc
             fitWidth = action;
     if (fitWidth)
         fitWidth->trigger();
-    if (auto* widget = dialog->findChild<QPrintPreviewWidget*>()) {
+    auto* widget = dialog->findChild<QPrintPreviewWidget*>();
+    if (widget) {
         widget->setZoomMode(QPrintPreviewWidget::FitToWidth);
         if (auto* view = widget->findChild<QGraphicsView*>())
             new KeepFirstPageTop(widget, view);
+    }
+    // The print dialog, where a PDF is saved, would propose the job's name in the home folder:
+    // the window's print button opens one that proposes the report's own file.
+    QAction* print = PrintAction(*dialog);
+    if (print && widget && !proposedPdf.empty()) {
+        QObject::disconnect(print, nullptr, dialog.get(), nullptr);
+        QPrintPreviewDialog* preview = dialog.get();
+        const QString file = QDir::toNativeSeparators(store::PathText(proposedPdf));
+        QObject::connect(print, &QAction::triggered, preview, [preview, widget, &printer, file] {
+            QPrintDialog choice(&printer, preview);
+            if (auto* name = choice.findChild<QLineEdit*>(QStringLiteral("filename")))
+                name->setText(file);
+            if (choice.exec() == QDialog::Accepted) {
+                widget->print();
+                preview->accept();
+            }
+        });
     }
     return dialog;
 }
@@ -198,8 +248,9 @@ std::unique_ptr<QPrintPreviewDialog> MakePreviewDialog(const ReportDocument& doc
 void DialogPreview::show(const ReportDocument& document)
 {
     QPrinter printer(QPrinter::HighResolution);
-    const std::unique_ptr<QPrintPreviewDialog> dialog =
-        MakePreviewDialog(document, printer, QApplication::activeWindow());
+    QWidget* screen = QApplication::activeWindow();
+    const std::unique_ptr<QPrintPreviewDialog> dialog = MakePreviewDialog(
+        document, printer, screen, ProposedPdfFile(document.job.pdfFolder, screen ? screen->windowTitle() : QString()));
     dialog->exec();
 }
 

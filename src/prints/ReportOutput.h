@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+class QAction;
 class QPagedPaintDevice;
 class QPainter;
 class QPrintPreviewDialog;
@@ -35,12 +36,22 @@ QByteArray RenderPdf(const ReportDocument& document);
 // Writes it to `file`, replacing a previous one as a whole. Throws store::IoError.
 void WriteReportPdf(const ReportDocument& document, const std::filesystem::path& file);
 
+// The file a PDF saved from a report's preview is proposed as: the report's name (the caption of
+// the screen that made it) made a plain file name, with ".pdf", in `folder`. Empty when there is
+// no folder.
+std::filesystem::path ProposedPdfFile(const std::filesystem::path& folder, const QString& reportName);
+
+// The preview window's print button.
+QAction* PrintAction(const QPrintPreviewDialog& dialog);
+
 // The preview window of a document over `printer` (set up for it here): titled "Report
 // Preview", maximised, its pages drawn from the document and zoomed to the page width once
-// shown. From it the user prints, with the system's print dialog, or saves a PDF. The document
-// and the printer must outlive the window.
+// shown. From it the user prints, with the system's print dialog, or saves a PDF, which the print
+// dialog proposes as `proposedPdf` (when not empty). The document and the printer must outlive
+// the window.
 std::unique_ptr<QPrintPreviewDialog> MakePreviewDialog(const ReportDocument& document, QPrinter& printer,
-                                                       QWidget* parent);
+                                                       QWidget* parent,
+                                                       const std::filesystem::path& proposedPdf = {});
 
 // Where the reports' previews go.
 class ReportPreview {
@@ -50,7 +61,7 @@ public:
     virtual void show(const ReportDocument& document) = 0;
 };
 
-// The preview window, modal over the active window.
+// The preview window, modal over the active window, whose caption names the report.
 class DialogPreview final : public ReportPreview {
 public:
     void show(const ReportDocument& document) override;

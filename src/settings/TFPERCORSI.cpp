@@ -193,7 +193,9 @@ void TFPERCORSI::FormShow()
         return;
     }
     setMethodIndex(settings.method);
-    if (const QString expiry = store::FormatItalianDate(settings.expiry); !expiry.isEmpty())
+    // A cleared record holds day 0 (30/12/1899): no date was ever set, and the field stays empty.
+    REALI10->clear();
+    if (const QString expiry = store::FormatItalianDate(settings.expiry); settings.expiry != 0 && !expiry.isEmpty())
         REALI10->setText(expiry);
     LE0->setText(settings.program);
     LE1->setText(settings.toSignFolder);
@@ -286,7 +288,9 @@ void TFPERCORSI::BCONFClick()
     settings.serialNumber = LE5->text();
     settings.pinUnreadable = pinUnreadable_;
 
-    const std::optional<double> expiry = store::ParseItalianDate(kit::DateFieldText(REALI10));
+    // An empty field is no date, which gives no expiry warning; a part of a date is refused.
+    const QString expiryText = kit::DateFieldText(REALI10);
+    const std::optional<double> expiry = expiryText.isEmpty() ? std::optional<double>(0) : store::ParseItalianDate(expiryText);
     if (!expiry) {
         REALI10->setFocus();
         return;

@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "store/Context.h"
 #include "store/Dates.h"
+#include "store/InstallationSettings.h"
 #include "store/IoError.h"
 #include "store/UserFile.h"
 
@@ -248,6 +249,8 @@ void TFCAMBIAPSW::FormShow()
     showAge(PasswordAgeOn(before.C_A_P2.toQString(), today));
     DENOM2->setText(before.DENOM2.toQString() + before.DENOM2Tail.toQString());
     DENOM2->setCursorPosition(0);
+    // Without the host the page address cannot be made: the empty field says what is missing.
+    DENOM2->setPlaceholderText(ctx_.Installation.CustomsTelematicHost.isEmpty() ? missingHostText() : QString());
     INDIR2->setText(before.INDIR2.toQString());
     OLDCITTA2->setText(before.CITTA2.toQString());
     OLDC_A_P2->setText(before.C_A_P2.toQString());
@@ -278,10 +281,22 @@ void TFCAMBIAPSW::BWEBClick()
 {
     if (kit::OpenWebAddress(ctx_, DENOM2->text()))
         return;
-    // Without a customs telematic host in the installation settings the page address stays empty.
-    ctx_.prompt().showMessage(DENOM2->text().trimmed().isEmpty()
-                                  ? QStringLiteral("L'indirizzo della pagina CAMBIO PASSWORD non è configurato")
-                                  : QStringLiteral("L'indirizzo della pagina CAMBIO PASSWORD non è un indirizzo web"));
+    QString message;
+    if (!DENOM2->text().trimmed().isEmpty())
+        message = QStringLiteral("L'indirizzo della pagina CAMBIO PASSWORD non è un indirizzo web");
+    else if (ctx_.Installation.CustomsTelematicHost.isEmpty())
+        message = QStringLiteral("L'indirizzo della pagina CAMBIO PASSWORD non è configurato: ") + missingHostText();
+    else
+        message = QStringLiteral("L'indirizzo della pagina CAMBIO PASSWORD non è configurato");
+    ctx_.prompt().showMessage(message);
+}
+
+QString TFCAMBIAPSW::missingHostText() const
+{
+    // The page address is made from this setting; the installer, or the local stand-in of the
+    // customs agency, writes it.
+    return QStringLiteral("manca l'impostazione CustomsTelematicHost della sezione [Indirizzi] in ")
+         + store::PathText(ctx_.DataFolder / store::kInstallationSettingsFile);
 }
 
 bool TFCAMBIAPSW::BCONFEnter()

@@ -89,6 +89,7 @@ protected:
 
 private:
     void showAge(const PasswordAge& age);
+    QString missingHostText() const;
 
     store::Context& ctx_;
     kit::FieldExits* exits_ = nullptr;

@@ -12,8 +12,10 @@
 #include "support/TestContext.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QLabel>
+#include <QLocale>
 #include <QStatusBar>
 #include <QTranslator>
 
@@ -124,11 +126,16 @@ TEST(Startup, TheCoverPictureIsShownWhenThere)
 
 TEST(Startup, QtsOwnTextsAreItalian)
 {
+    const QLocale before;
     ASSERT_TRUE(app::InstallQtItalian(*QCoreApplication::instance()));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annulla"));
     EXPECT_EQ(QCoreApplication::translate("QPrintPreviewDialog", "Next page"), QStringLiteral("Pagina successiva"));
+    // Dates and numbers that Qt's dialogs write themselves.
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 18), QStringLiteral("d MMM yyyy")), QStringLiteral("18 dic 2026"));
+    EXPECT_EQ(QLocale().toString(1234.5, 'f', 1), QStringLiteral("1.234,5"));
     for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>())
         QCoreApplication::removeTranslator(t);
+    QLocale::setDefault(before);
 }
 
 // A company file cut short says at start that it is damaged, and is kept for the user to repair.

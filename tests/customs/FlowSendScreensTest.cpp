@@ -4,6 +4,7 @@
 
 #include "CustomsFake.h"
 #include "SigningCertificate.h"
+#include "customs/ExciseRecords.h"
 #include "customs/FlowFile.h"
 #include "customs/FlowTransmission.h"
 #include "customs/SigningAdapter.h"
@@ -13,6 +14,7 @@
 #include "store/SigningModule.h"
 #include "support/Fixtures.h"
 #include "support/LocalHttpServer.h"
+#include "support/RealMessageBoxes.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -648,6 +650,53 @@ TEST(OutsideFlowScreens, WithoutSigningTheRecordsAreStampedAtOnceWithTheTypedNum
     const double december = day("02/12/2024");
     EXPECT_EQ(stamps(o.t.ctx, "2024"), (std::vector<Stamp>{{4, december}, {0, 0}, {4, december}, {4, december}}));
     EXPECT_FALSE(first->isVisible());
+}
+
+TEST(OutsideFlowScreens, WithoutBothSigningFoldersTheScreenRefusesToStart)
+{
+    // The precondition check asks for the folders only when the outside program is chosen; this
+    // screen also serves integrated signing while the signing module is missing.
+    struct Case {
+        const char* name;
+        int method;
+        bool toSign;
+        bool signedFiles;
+    };
+    const Case cases[] = {
+        {"outside program, no folders", 0, false, false},
+        {"outside program, no signed folder", 0, true, false},
+        {"outside program, no to-sign folder", 0, false, true},
+        {"certificate file without the module", 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CustomsFake fake({{}, {}});
+        Office o(fake);
+        store::SigningSettings settings;
+        settings.method = c.method;
+        settings.toSignFolder = c.toSign ? pathText(o.toSign) + "/" : QString();
+        settings.signedFolder = c.signedFiles ? pathText(o.signedFolder) + "/" : QString();
+        store::SaveSigningSettings(o.t.ctx, settings);
+        fs::remove(o.t.ctx.ProgramFolder / store::SigningModuleFileName().toStdString());
+        ASSERT_EQ(FlowScreenName(o.t.ctx), QStringLiteral("TFCREAFIRMAINVIAREGISTRO"));
+        const std::string before = readBytes(o.t.registers("2024.DER"));
+
+        testing_support::RealMessageBoxes boxes(o.t.prompt);
+        TFCREAFIRMAINVIAREGISTRO screen(o.t.ctx);
+        bool heldOpen = false;
+        QTimer::singleShot(5000, &screen, [&] {
+            heldOpen = true;
+            screen.reject();
+        });
+        screen.exec();
+
+        EXPECT_FALSE(heldOpen);
+        EXPECT_EQ(boxes.closed(), 1);
+        EXPECT_EQ(o.t.prompt.messages(), QStringList{QStringLiteral("NON SONO STATI INDICATI I PERCORSI DELLE APPLICAZIONI")});
+        EXPECT_TRUE(o.t.screens.shown.isEmpty());
+        EXPECT_TRUE(fs::is_empty(o.toSign));
+        EXPECT_EQ(readBytes(o.t.registers("2024.DER")), before);
+    }
 }
 
 TEST(OutsideFlowScreens, ABadNumberOrNoTickWritesNothing)

@@ -14,9 +14,11 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -267,6 +269,27 @@ TEST_F(PickListTest, RawMaterialNamesGetAtLeastTwentyLetters)
     EXPECT_EQ(dialog->LISTA->columnLetters(), (std::vector<int>{20, 5}));
 }
 
+TEST_F(PickListTest, EveryColumnTitleFitsItsColumn)
+{
+    // The office list of a new installation is empty: only the titles say what it would list.
+    for (const bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "empty" : "with short entries");
+        writeStructure(t, "TA03", QStringLiteral("Uffici doganali"), QStringLiteral("Codice;Descrizione"), {{0, 8}, {1, 60}});
+        writeEntries(t, "TA03", empty ? std::vector<store::ConfigRecord>{}
+                                      : std::vector{entry(1, {QStringLiteral("IT1"), QStringLiteral("Roma")})});
+        auto dialog = open(QStringLiteral("TA03"));
+        const QHeaderView* header = dialog->LISTA->horizontalHeader();
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        ASSERT_EQ(dialog->LISTA->columnCount(), 2);
+        for (int c = 0; c < 2; ++c) {
+            const QString title = dialog->LISTA->horizontalHeaderItem(c)->text();
+            SCOPED_TRACE(title.toStdString());
+            EXPECT_LE(header->fontMetrics().horizontalAdvance(title) + margins, dialog->LISTA->columnWidth(c));
+        }
+        EXPECT_EQ(dialog->LISTA->columnLetters(), (std::vector<int>{5, 5})); // the print counts the texts only
+    }
+}
+
 TEST_F(PickListTest, TheWindowFitsTheColumnsWithinItsLimits)
 {
     writeStructure(t, "TA03", QStringLiteral("Uffici"), QStringLiteral("Codice;Descrizione"), {{0, 8}, {1, 200}});
@@ -274,7 +297,8 @@ TEST_F(PickListTest, TheWindowFitsTheColumnsWithinItsLimits)
     auto dialog = open(QStringLiteral("TA03"));
     const QFontMetrics metrics(QFont(QStringLiteral("Courier New"), 9));
     const int letter = metrics.horizontalAdvance(u'W');
-    EXPECT_EQ(dialog->width(), (5 + 2) * letter + (60 + 2) * letter + 50);
+    const int code = std::max((5 + 2) * letter, dialog->LISTA->horizontalHeader()->sectionSizeHint(0));
+    EXPECT_EQ(dialog->width(), code + (60 + 2) * letter + 50);
     EXPECT_EQ(dialog->height(), 300); // one row: far below the minimum
 
     writeEntries(t, "TA03", {entry(1, {QStringLiteral("IT001"), QString(250, u'x')})});

@@ -121,6 +121,55 @@ TEST(CheckPreconditions, AMachineWithoutSigningSettingsStartsFromTheInstallation
     EXPECT_EQ(t.ctx.ApplCfg.ST1250[1], "/da");
 }
 
+TEST(CheckPreconditions, EachSigningMethodSetUpAlonePasses)
+{
+    // The two folders serve the outside signing program only; integrated signing works under
+    // XFIRMA. The installation's master copy, when there is one, names other folders and another
+    // program, and must not replace a machine's own choice of integrated signing.
+    struct Case {
+        const char* name;
+        std::int32_t method;
+        std::initializer_list<std::pair<int, const char*>> texts;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"outside program with its folders", 0, {{0, "/opt/firma"}, {1, "/firma/da/"}, {2, "/firma/fatti/"}}, true},
+        {"outside program without folders", 0, {{0, "/opt/firma"}}, false},
+        {"outside program with one folder", 0, {{0, "/opt/firma"}, {1, "/firma/da/"}}, false},
+        {"smartcard", 1, {{4, "12345678"}, {5, "0A1B2C"}}, true},
+        {"certificate file", 2, {{3, "/home/birra/firma.pfx"}, {4, "segreta"}}, true},
+    };
+    for (const bool master : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (master ? ", with a master copy" : ""));
+            TestContext t;
+            writeCompany(t, completeCompany());
+            writeSettings(t.data("WEB.CFG"), {{3, "https://reale.example"}, {5, "https://prova.example"}});
+            store::ConfigRecord own;
+            store::InitConfigRecord(own);
+            own.INTERI[0] = c.method;
+            for (const auto& [index, text] : c.texts)
+                own.ST1250[static_cast<std::size_t>(index)] = text;
+            store::PadConfigRecord(own);
+            store::ConfigFile(t.ctx.TempFolder / "APPL.CFG").writeAll({own});
+            if (master)
+                writeSettings(t.data("APPL.CFG"), {{0, "/opt/altro"}, {3, "/altro.pfx"}});
+            const std::string before = readBytes(t.ctx.TempFolder / "APPL.CFG");
+
+            // A master copy naming no folders leaves the outside program as unset as before.
+            EXPECT_EQ(kit::CheckPreconditions(t.ctx), c.passes);
+            EXPECT_EQ(t.prompt.messages(),
+                      c.passes ? QStringList() : QStringList{QStringLiteral("NON SONO STATI INDICATI I PERCORSI DELLE APPLICAZIONI")});
+            if (c.method != 0) {
+                EXPECT_EQ(readBytes(t.ctx.TempFolder / "APPL.CFG"), before);
+                EXPECT_EQ(t.ctx.ApplCfg.INTERI[0], c.method);
+                for (const auto& [index, text] : c.texts)
+                    EXPECT_EQ(t.ctx.ApplCfg.ST1250[static_cast<std::size_t>(index)], text);
+            }
+        }
+    }
+}
+
 TEST(CheckPreconditions, PasswordAgeWarnings)
 {
     struct Case {

@@ -7,6 +7,8 @@
 #include "support/TestContext.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +137,23 @@ struct Brewery {
 };
 
 } // namespace
+
+TEST(BrewScreenUse, TheGridsHeadingsFitTheirColumnsAndTheGridKeepsItsWidth)
+{
+    Brewery b;
+    b.open();
+    const QTableWidget* grid = b.screen->STGRID;
+    const QHeaderView* header = grid->horizontalHeader();
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int c = 0; c < 3; ++c) {
+        const QTableWidgetItem* heading = grid->horizontalHeaderItem(c);
+        SCOPED_TRACE(heading->text().toStdString());
+        EXPECT_LE(QFontMetrics(heading->font()).horizontalAdvance(heading->text()) + margins, grid->columnWidth(c));
+    }
+    EXPECT_GE(grid->columnWidth(1), 90);
+    EXPECT_GE(grid->columnWidth(2), 105);
+    EXPECT_EQ(grid->columnWidth(0) + grid->columnWidth(1) + grid->columnWidth(2), 545 + 90 + 105);
+}
 
 TEST(BrewScreenUse, GridCellsKeepOnlyAQuantityAndAlwaysErase)
 {

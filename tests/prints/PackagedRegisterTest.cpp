@@ -197,6 +197,48 @@ TEST(PackagedRows, AWasteRowIsBulkAndUnknownContainersPrintTheirNumber)
     EXPECT_EQ(OnLine(d, page, page.findText(QStringLiteral("07/03/2024")), 78), QStringLiteral("9"));
 }
 
+TEST(PackagedRows, EveryContainerNameStaysClearOfItsColumnsRulesOnTheRealFonts)
+{
+    // Column 74-82 u of the plain register, 73-80 u of the one with guarantee columns; the rules
+    // are drawn a hundredth of an inch wide on the boundaries.
+    const double rule = 0.01;
+    TestContext t;
+    std::vector<store::MovementRecord> rows{waste(1, "04/03/2024", 40)};
+    for (int type = 0; type < 6; ++type)
+        rows.push_back(packaged(type + 2, "05/03/2024", "C", 20, [type](store::MovementRecord& m) { m.INIZIO = type; }));
+    writeRegister(t.ctx, "2024", "CND", rows);
+    const RegisterJob job = RegisterJobFor("01/03/2024", "31/03/2024", PrintMode::Blank);
+    for (const PackagedWidth width : {PackagedWidth::Plain, PackagedWidth::WithGuarantees}) {
+        const bool plain = width == PackagedWidth::Plain;
+        SCOPED_TRACE(plain ? "plain" : "with guarantees");
+        ReportJob report;
+        report.format.orientation = Orientation::Landscape;
+        const ReportDocument d = GenerateDocument(report, StandardMeasurer(), [&](ReportCanvas& c) {
+            PrintPackagedRegister(c, t.ctx, job, kPackagedPerPeriod, width);
+        });
+        const ReportPage& page = d.pages.at(0);
+        // u and LEFT from the line numbers' column, centred at 2 u, and the date's, at 8.5 u.
+        const DrawOp* first = page.findText(QStringLiteral("1"));
+        const DrawOp* date = page.findText(QStringLiteral("04/03/2024"));
+        ASSERT_TRUE(first && date);
+        const double u = (date->x - first->x) / 6.5;
+        const double left = first->x - 2 * u;
+        const double from = left + (plain ? 74 : 73) * u, to = left + (plain ? 82 : 80) * u;
+        int seen = 0;
+        for (const char* name : {"sfuso", "Bottiglie", "Lattine", "Fusto", "Botte", "Tank", "Altro"}) {
+            SCOPED_TRACE(name);
+            for (const DrawOp* op : page.texts()) {
+                if (op->text != QString::fromLatin1(name) || op->x < from || op->x > to)
+                    continue;
+                ++seen;
+                EXPECT_GE(op->left() - from, rule);
+                EXPECT_GE(to - op->right(), rule);
+            }
+        }
+        EXPECT_EQ(seen, 7);
+    }
+}
+
 TEST(PackagedRows, RateAndExciseOnlyWhereThereIsExcise)
 {
     TestContext t;

@@ -4,11 +4,17 @@
 #include "store/IoError.h"
 #include "support/TestContext.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QGraphicsView>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -247,4 +253,84 @@ TEST(PreviewDialog, OpensMaximisedTitledAndZoomedToThePageWidthWithTheDocumentsP
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
     EXPECT_TRUE(printer.fullPage());
     dialog->close();
+}
+
+TEST(PreviewDialog, TheReportsFileNameIsMadeFromItsNameInTheFolder)
+{
+    const std::filesystem::path folder("/lavoro/TEMP_QUERNALDO");
+    const struct {
+        QString name;
+        QString file;
+    } cases[] = {
+        {QStringLiteral("Registro della birra condizionata in accisa assolta per PERIODO"),
+         QStringLiteral("Registro della birra condizionata in accisa assolta per PERIODO.pdf")},
+        {QStringLiteral("Ricerca record E/R: dal 01/01 <tutti> \"prova\"? | *"),
+         QStringLiteral("Ricerca record E-R- dal 01-01 -tutti- -prova-- - -.pdf")},
+        {QStringLiteral("  ..\\..\\segreti\t\n"), QStringLiteral("-..-segreti.pdf")}, // never outside the folder
+        {QStringLiteral("Bilancio."), QStringLiteral("Bilancio.pdf")},
+        {QStringLiteral(" . . "), QStringLiteral("Report.pdf")},
+        {QString(), QStringLiteral("Report.pdf")},
+        {QString(150, u'x'), QString(100, u'x') + QStringLiteral(".pdf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const std::filesystem::path file = ProposedPdfFile(folder, c.name);
+        EXPECT_EQ(file.parent_path(), folder);
+        EXPECT_EQ(store::PathText(file.filename()), c.file);
+    }
+    EXPECT_TRUE(ProposedPdfFile({}, QStringLiteral("Registro")).empty());
+}
+
+TEST(PreviewDialog, ThePrintDialogProposesThePdfUnderTheReportScreensCaptionInTheWorkFolder)
+{
+    TestContext t;
+    DialogPreview preview;
+    t.ctx.attach(preview);
+    QDialog screen;
+    screen.setWindowTitle(QStringLiteral("Registro della birra condizionata in accisa assolta per PERIODO"));
+    screen.show();
+    screen.activateWindow();
+    QApplication::setActiveWindow(&screen);
+    QApplication::processEvents();
+
+    // The user presses the preview's print button, reads the file the print dialog proposes and
+    // leaves both windows.
+    QStringList proposed;
+    int printDialogs = 0;
+    bool pressed = false;
+    QTimer user;
+    user.setInterval(30);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* print = qobject_cast<QPrintDialog*>(modal); print && print->isVisible()) {
+            ++printDialogs;
+            auto* file = print->findChild<QLineEdit*>(QStringLiteral("filename"));
+            proposed << (file ? file->text() : QStringLiteral("(nessun campo)"));
+            print->reject();
+        } else if (auto* previewWindow = qobject_cast<QPrintPreviewDialog*>(modal); previewWindow && previewWindow->isVisible()) {
+            if (printDialogs == 0) {
+                // Pressed once, after this tick: a timer does not tick again while its own tick runs.
+                if (QAction* print = PrintAction(*previewWindow); print && !pressed) {
+                    pressed = true;
+                    QTimer::singleShot(0, print, &QAction::trigger);
+                }
+            } else {
+                previewWindow->reject();
+            }
+        }
+    });
+    user.start();
+    QTimer::singleShot(10000, &screen, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    FakeMeasurer measurer;
+    EXPECT_TRUE(RunReport(
+        t.ctx, {Orientation::Landscape}, [](ReportCanvas& canvas) { canvas.textLeft(1, 1, QStringLiteral("riga")); },
+        &measurer));
+    user.stop();
+
+    EXPECT_EQ(printDialogs, 1);
+    EXPECT_EQ(proposed, QStringList{QDir::toNativeSeparators(store::PathText(
+                            t.ctx.TempFolder / "Registro della birra condizionata in accisa assolta per PERIODO.pdf"))});
 }

@@ -1,3 +1,4 @@
+#include "kit/EntryKit.h"
 #include "kit/Preconditions.h"
 #include "store/SettingsFiles.h"
 #include "store/SigningModule.h"
@@ -445,7 +446,7 @@ TEST(SigningSettingsScreen, TheExpiryDateIsShownAndAnythingButADateKeepsTheScree
     Shown<settings::TFPERCORSI> s(t);
     EXPECT_EQ(s.screen.REALI10->text(), "30/06/2025");
 
-    for (const char* typed : {"31/02/2025", "", "12/13/2025"}) {
+    for (const char* typed : {"31/02/2025", "12/13/2025", "01/07"}) {
         SCOPED_TRACE(typed);
         s.screen.REALI10->setText(QString::fromLatin1(typed));
         s.screen.LE5->setFocus();
@@ -461,6 +462,31 @@ TEST(SigningSettingsScreen, TheExpiryDateIsShownAndAnythingButADateKeepsTheScree
     s.screen.BCONFClick();
     EXPECT_FALSE(s.screen.isVisible());
     EXPECT_EQ(readSettings(signingFile(t)).REALI1[0], EncodeDate(2026, 7, 1).value());
+}
+
+TEST(SigningSettingsScreen, WithoutAnExpiryDateTheFieldIsEmptyAndSavingItKeepsNoDate)
+{
+    TestContext t;
+    installModule(t);
+    {
+        // A new installation: no settings file on this machine yet.
+        Shown<settings::TFPERCORSI> s(t);
+        EXPECT_EQ(kit::DateFieldText(s.screen.REALI10), QString());
+        s.screen.INTERI0Items[2]->click();
+        s.screen.BCONFClick();
+        EXPECT_FALSE(s.screen.isVisible());
+    }
+    EXPECT_EQ(readSettings(signingFile(t)).REALI1[0], 0.0);
+    EXPECT_EQ(readSettings(signingFile(t)).INTERI[0], 2);
+
+    // A date once set and then emptied by the user is no date again.
+    writeSettings(signingFile(t), [](ConfigRecord& r) { r.REALI1[0] = EncodeDate(2027, 3, 31).value(); });
+    Shown<settings::TFPERCORSI> s(t);
+    EXPECT_EQ(s.screen.REALI10->text(), "31/03/2027");
+    s.screen.REALI10->clear();
+    s.screen.BCONFClick();
+    EXPECT_FALSE(s.screen.isVisible());
+    EXPECT_EQ(readSettings(signingFile(t)).REALI1[0], 0.0);
 }
 
 TEST(SigningSettingsScreen, AMissingFileIsCreatedClearedAndDatiGenIsNeverWritten)

@@ -2,6 +2,7 @@
 #include "tables/TFCAMBIAPSW.h"
 #include "tables/TFDATIAZIENDA.h"
 #include "store/Dates.h"
+#include "store/IoError.h"
 #include "store/RecordFile.h"
 #include "store/SecretBox.h"
 #include "store/UserFile.h"
@@ -727,22 +728,36 @@ TEST(PasswordScreen, ReachingConfirmWithoutANewPasswordShowsARealMessageAndRetur
 
 TEST(PasswordScreen, TheSiteButtonSaysWhenThereIsNoAddressToOpen)
 {
-    const std::pair<QString, QString> cases[] = {
-        {QString(), QStringLiteral("L'indirizzo della pagina CAMBIO PASSWORD non è configurato")},
-        {QStringLiteral("   "), QStringLiteral("L'indirizzo della pagina CAMBIO PASSWORD non è configurato")},
-        {QStringLiteral("file:///etc/passwd"), QStringLiteral("L'indirizzo della pagina CAMBIO PASSWORD non è un indirizzo web")},
-        {kPageHead, QString()},
+    // Without the customs telematic host the address is never made: the empty field and the
+    // button both name the setting that is missing.
+    const QString notSet = QStringLiteral("L'indirizzo della pagina CAMBIO PASSWORD non è configurato");
+    const QString noHost = QStringLiteral("manca l'impostazione CustomsTelematicHost della sezione [Indirizzi] in ");
+    struct Case {
+        QString address;
+        const char* host;
+        QString said; // the file's path follows a message about the host
     };
-    for (const auto& [address, said] : cases) {
-        SCOPED_TRACE(address.toStdString());
+    const Case cases[] = {
+        {QString(), "", notSet + QStringLiteral(": ") + noHost},
+        {QStringLiteral("   "), "", notSet + QStringLiteral(": ") + noHost},
+        {QString(), "telematico.example", notSet},
+        {QStringLiteral("file:///etc/passwd"), "", QStringLiteral("L'indirizzo della pagina CAMBIO PASSWORD non è un indirizzo web")},
+        {kPageHead, "", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString() + " / " + c.host);
         TestContext t;
+        t.ctx.Installation.CustomsTelematicHost = QString::fromLatin1(c.host);
         UserRecord u = company();
-        u.DENOM2.setQString(address);
+        u.DENOM2.setQString(c.address);
         u.DENOM2Tail.setQString(QString());
         writeCompany(t, u);
         TFCAMBIAPSW screen(t.ctx);
         screen.show();
+        const QString file = store::PathText(t.data("QUERNALDO.INI"));
+        EXPECT_EQ(screen.DENOM2->placeholderText(), *c.host ? QString() : noHost + file);
         screen.BWEB->click();
+        const QString said = c.said.endsWith(noHost) ? c.said + file : c.said;
         EXPECT_EQ(t.prompt.messages(), said.isEmpty() ? QStringList() : QStringList{said});
     }
 }
