@@ -56,6 +56,7 @@ QGroupBox* ContainerTypeBox(QWidget* parent, const char* name, const char* capti
         group->addButton(b, type);
         row->addWidget(b);
     }
+    kit::RadioGroupKeys(group);
     return box;
 }
 
