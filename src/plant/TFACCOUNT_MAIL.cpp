@@ -38,6 +38,7 @@ QGroupBox* RadioGroup(QWidget* parent, const char* name, const QString& caption,
         group->addButton(buttons[i], static_cast<int>(i));
         layout->addWidget(buttons[i]);
     }
+    kit::RadioGroupKeys(group);
     return box;
 }
 
