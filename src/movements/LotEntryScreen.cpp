@@ -204,10 +204,7 @@ bool LotEntryScreen::openLotList()
         ctx_.prompt().showMessage(error.text());
         return true;
     }
-    ctx_.ModeLetter = QString::fromLatin1(listLetter_);
-    ctx_.ChosenRecordNo = -1;
-    ctx_.screens().show(QStringLiteral("TFSCEGLIMOVIMENTO"));
-    if (!PickLot(ctx_, builder_.kind(), ctx_.ChosenRecordNo))
+    if (!PickLotFromList(ctx_, builder_.kind(), QString::fromLatin1(listLetter_)))
         return false;
     kit::SuspendedExits suspended(exits_);
     showLotRow();

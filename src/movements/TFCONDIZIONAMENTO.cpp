@@ -1,6 +1,7 @@
 #include "movements/TFCONDIZIONAMENTO.h"
 
 #include "kit/EntryKit.h"
+#include "movements/PackagedEntryParts.h"
 #include "movements/Packaging.h"
 #include "platform/Prompt.h"
 #include "platform/Screens.h"
@@ -580,10 +581,7 @@ bool TFCONDIZIONAMENTO::openLotList()
         ctx_.prompt().showMessage(error.text());
         return true;
     }
-    ctx_.ModeLetter = QString::fromUtf8(kModes[mode() - 1].listLetter);
-    ctx_.ChosenRecordNo = -1;
-    ctx_.screens().show(QStringLiteral("TFSCEGLIMOVIMENTO"));
-    if (!PickLot(ctx_, kind(), ctx_.ChosenRecordNo))
+    if (!PickLotFromList(ctx_, kind(), QString::fromUtf8(kModes[mode() - 1].listLetter)))
         return false;
     exits_->suspend(true);
     showLotRow();
