@@ -69,6 +69,7 @@ TFCREAFIRMAINVIAREGISTRO::TFCREAFIRMAINVIAREGISTRO(store::Context& ctx, QWidget*
     BTUTTI = kit::MakeButton(this, "BTUTTI", "Tutti");
     BNESSUNO = kit::MakeButton(this, "BNESSUNO", "Nessuno");
     CFIRMA = new QCheckBox(QStringLiteral("Esegue Firma e Verifica "), this);
+    kit::MoveFocusOnEnter(CFIRMA);
     CFIRMA->setObjectName(QStringLiteral("CFIRMA"));
     LFLUSSO = new QLabel(this);
     LFLUSSO->setObjectName(QStringLiteral("LFLUSSO"));

@@ -73,6 +73,8 @@ TFACCOUNT_MAIL::TFACCOUNT_MAIL(store::Context& ctx, QWidget* parent) : QDialog(p
     INTERI_2->setObjectName(QStringLiteral("INTERI_2"));
     INTERI_3 = new QCheckBox(QStringLiteral("il server richiede l'autenticazione"), this);
     INTERI_3->setObjectName(QStringLiteral("INTERI_3"));
+    kit::MoveFocusOnEnter(INTERI_2);
+    kit::MoveFocusOnEnter(INTERI_3);
     BCONF = kit::MakeButton(this, "BCONF", "&CONFERMA");
     SpeedButton3 = kit::MakeButton(this, "SpeedButton3", "&Abbandona");
 

@@ -163,6 +163,7 @@ TFSIT_GIACENZE::TFSIT_GIACENZE(store::Context& ctx, QWidget* parent) : SearchScr
     addFieldWithButton("Lotto ", LMOSTO, BLMOSTO);
     connect(BLMOSTO, &QPushButton::clicked, this, &TFSIT_GIACENZE::BLMOSTOClick);
     CZERO = new QCheckBox(QStringLiteral("mostra anche le giacenze a zero"), this);
+    kit::MoveFocusOnEnter(CZERO);
     CZERO->setObjectName(QStringLiteral("CZERO"));
     filters()->addRow(CZERO);
 }
