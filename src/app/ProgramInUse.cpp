@@ -1,5 +1,7 @@
 #include "app/ProgramInUse.h"
 
+#include "platform/Prompt.h"
+
 #include <QFile>
 
 #ifndef Q_OS_WIN
@@ -21,6 +23,8 @@ ProgramInUse::ProgramInUse([[maybe_unused]] const QString& programFile)
     while ((rc = ::flock(fd_, LOCK_SH | LOCK_NB)) != 0 && errno == EINTR) {
     }
     if (rc != 0) {
+        // Only an exclusive holder makes a shared lock wait: the updater at work.
+        updating_ = errno == EWOULDBLOCK;
         ::close(fd_);
         fd_ = -1;
     }
@@ -33,6 +37,15 @@ ProgramInUse::~ProgramInUse()
     if (fd_ >= 0)
         ::close(fd_);
 #endif
+}
+
+bool MayStart(const ProgramInUse& inUse, platform::Prompt& prompt)
+{
+    if (!inUse.updating())
+        return true;
+    prompt.showMessage(QStringLiteral(
+        "Aggiornamento di QUERNALDO.exe in corso: l'applicazione QUERNALDO non deve essere in esecuzione"));
+    return false;
 }
 
 } // namespace app

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace platform {
+class Prompt;
+}
+
 namespace app {
 
 // Tells the updater that this program runs: for as long as the object lives the program holds a
@@ -18,9 +22,16 @@ public:
 
     // Whether the lock is held (false where the file system has no locks: nothing to tell then).
     bool held() const { return fd_ >= 0; }
+    // Whether the updater holds the file for itself: it is replacing the program right now.
+    bool updating() const { return updating_; }
 
 private:
     int fd_ = -1;
+    bool updating_ = false;
 };
+
+// Whether the program may start: while an update is being installed it tells the user so and
+// the program must stop, or the update would replace the file under it.
+bool MayStart(const ProgramInUse& inUse, platform::Prompt& prompt);
 
 } // namespace app

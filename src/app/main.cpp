@@ -58,6 +58,8 @@ int main(int argc, char** argv)
 
     platform::QtPrompt prompt(QStringLiteral("Quernaldo"));
     application.prompt = &prompt;
+    if (!app::MayStart(inUse, prompt))
+        return 1;
     platform::SystemClock clock;
     platform::CurlHttpClient http;
     platform::CurlSmtpSender mail;

@@ -377,6 +377,17 @@ QString TelematicoFtpWsBindingImpl::get(const QString& fileName)
     return reply.result;
 }
 
+bool SaysSuccess(const QString& reply)
+{
+    static const QString word = QStringLiteral("successo");
+    for (qsizetype at = reply.indexOf(word); at >= 0; at = reply.indexOf(word, at + 1)) {
+        const qsizetype after = at + word.size();
+        if ((at == 0 || !reply[at - 1].isLetter()) && (after == reply.size() || !reply[after].isLetter()))
+            return true;
+    }
+    return false;
+}
+
 std::unique_ptr<TelematicoFtpWsBindingImpl> GetTelematicoFtpWsBindingImpl(store::Context& ctx)
 {
     return std::make_unique<TelematicoFtpWsBindingImpl>(ctx.http(), BindingFor(ctx));
@@ -399,7 +410,7 @@ bool SendSignedFile(store::Context& ctx)
         reply = QStringLiteral("ERRORE");
     }
     ctx.prompt().showMessage(QStringLiteral("risposta del webservice: ") + reply);
-    return reply.contains(QStringLiteral("successo"));
+    return SaysSuccess(reply);
 }
 
 } // namespace customs

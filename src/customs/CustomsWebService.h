@@ -96,8 +96,12 @@ std::unique_ptr<TelematicoFtpWsBindingImpl> GetTelematicoFtpWsBindingImpl(store:
 // Sends the signed flow `SignedFlowPath` with `put` under its file name. A call that fails shows
 // "Errore di connessione, verifica la disponibilità del sito delle dogane" and counts as the reply
 // "ERRORE"; the reply is then shown after "risposta del webservice: ". True exactly when the reply
-// holds "successo". A missing or unreadable signed file: IoError.
+// says success (below). A missing or unreadable signed file: IoError.
 bool SendSignedFile(store::Context& ctx);
+
+// Whether a reply of `put` says the file was taken: it holds "successo" (lower case) as a word of
+// its own, so "invio con insuccesso" is a failure.
+bool SaysSuccess(const QString& reply);
 
 // The pieces of the SOAP exchange, apart so that they can be checked on their own.
 

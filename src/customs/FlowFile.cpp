@@ -106,15 +106,6 @@ QString Amount(double value)
 
 } // namespace
 
-bool IsValidUserCode(QStringView code)
-{
-    if (code.size() != 4)
-        return false;
-    return std::ranges::all_of(code, [](QChar c) {
-        return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-    });
-}
-
 QString RequireUserCode(const store::Context& ctx)
 {
     const QString code = ctx.CompanyData.CODUTE.toQString().trimmed();
@@ -216,6 +207,11 @@ bool IsExciseRecord(const MovementRecord& record)
     return record.RecKind == "E" || record.RecKind == "R";
 }
 
+bool IsCancelledByCorrection(const MovementRecord& record)
+{
+    return record.CorrState == "C";
+}
+
 QString ExciseRecordText(const MovementRecord& record)
 {
     if (record.RecKind == "R")
@@ -243,7 +239,9 @@ PendingList LoadPendingRecords(store::Context& ctx, const QString& year, bool& j
         const store::MovementFile excise(store::RegisterPath(ctx.RegistersFolder, pending.year, u"DER"));
         excise.createIfMissing();
         for (const MovementRecord& record : excise.readAll()) {
-            if (record.FlowNumber != 0 || !IsExciseRecord(record))
+            // A cancelled record left unsent (re-activated by an earlier release) would declare
+            // its period a second time beside the correction.
+            if (record.FlowNumber != 0 || !IsExciseRecord(record) || IsCancelledByCorrection(record))
                 continue;
             copies.push_back(record);
             pending.entries.push_back(PendingEntry(record));
@@ -278,7 +276,9 @@ std::string FlowFileContent(const store::UserRecord& company, const QString& rec
     std::string content = code + Blanks(12) + name + Blanks(12) + Text(company.OfficeDigits) + Blanks(4) + vat
                         + Blanks(5) + "001" + " " + lineCount + "\r\n";
 
-    std::string summary = prefix + exciseCode + "00000000A" + vat + Blanks(5);
+    // The fixed part takes columns 1-44 and column 45 is a TAB, so that the counts stand in fields
+    // of their own, each followed by a TAB like the fields of the record lines.
+    std::string summary = prefix + exciseCode + "00000000A" + vat + Blanks(5) + '\t';
     AppendFields(summary, {"0", "0", std::to_string(summaries), "0", "0", std::to_string(lateOnes), std::to_string(count + 1)});
     content += summary + "\r\n";
 

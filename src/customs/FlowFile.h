@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/FlowNames.h"
 #include "store/IoError.h"
 #include "store/Records.h"
 
@@ -34,14 +35,13 @@ public:
 // the name, so a 100th flow would overwrite the file of the 10th.
 inline constexpr int kMaxFlowNumber = 99;
 
-inline const QString kBadUserCodeMessage =
-    QStringLiteral("CODICE UTENTE DEL SERVIZIO TELEMATICO ERRATO: DEVONO ESSERE 4 LETTERE MAIUSCOLE O CIFRE");
+using store::kBadUserCodeMessage;
 inline const QString kNothingTickedMessage = QStringLiteral("NON E' STATO SELEZIONATO ALCUN MESSAGGIO");
 inline const QString kTooManyFlowsMessage =
     QStringLiteral("ATTENZIONE: IL NUMERO DEL FLUSSO DEVE ESSERE COMPRESO TRA 1 E 99");
 
 // The user code reaches file names and deletions: exactly four capital letters or digits.
-bool IsValidUserCode(QStringView code);
+using store::IsValidUserCode;
 // The trimmed user code of the company data; throws FlowRefused when it is not valid.
 QString RequireUserCode(const store::Context& ctx);
 // Throws FlowRefused when the number does not fit a flow name (1..99).
@@ -79,13 +79,17 @@ struct PendingList {
     QStringList entries; // one per record of FLUSSATI.DAT, all to be ticked
 };
 
-// Lists the unsent records (`FlowNumber` 0) of REGISTRI/<year>.DER (created empty when missing)
-// and rewrites FLUSSATI.DAT with them. When none is found and `januaryFallback` is still armed,
+// Lists the unsent records (`FlowNumber` 0) of REGISTRI/<year>.DER (created empty when missing),
+// leaving out any record cancelled by a correction, and rewrites FLUSSATI.DAT with them. When none is found and `januaryFallback` is still armed,
 // it is disarmed and last year's register is listed instead. Throws IoError.
 PendingList LoadPendingRecords(store::Context& ctx, const QString& year, bool& januaryFallback);
 
 // Records E (excise summaries) and R (late payments): the only kinds a flow carries.
 bool IsExciseRecord(const store::MovementRecord& record);
+
+// A sent record that a correction cancelled (`CorrState` "C"): customs holds it together with the
+// cancel record, and the replacement if any, so it is never pending again.
+bool IsCancelledByCorrection(const store::MovementRecord& record);
 
 // What the lists of the flow screens say of a record after its year, period and operation:
 // " Riepilogo accisa | Importo 1.234,50" or " Ravvedimento | Importo sanzione ...| Importo

@@ -16,14 +16,25 @@ using store::MovementRecord;
 
 namespace {
 
+// The number an entry of a flow's list bears: the first is numbered 2.
+int EntryNumber(int row)
+{
+    return row + 2;
+}
+
+struct TickedCopy {
+    int row = 0; // in list order
+    MovementRecord record;
+};
+
 // The records E and R of the ticked entries of a list file.
-std::vector<MovementRecord> TickedCopies(const std::filesystem::path& listFile, const std::vector<int>& ticked)
+std::vector<TickedCopy> TickedCopies(const std::filesystem::path& listFile, const std::vector<int>& ticked)
 {
     const std::vector<MovementRecord> copies = store::MovementFile(listFile).readAll();
-    std::vector<MovementRecord> chosen;
+    std::vector<TickedCopy> chosen;
     for (const int k : std::set<int>(ticked.begin(), ticked.end())) {
         if (k >= 0 && k < static_cast<int>(copies.size()) && IsExciseRecord(copies[static_cast<std::size_t>(k)]))
-            chosen.push_back(copies[static_cast<std::size_t>(k)]);
+            chosen.push_back({k, copies[static_cast<std::size_t>(k)]});
     }
     return chosen;
 }
@@ -93,13 +104,11 @@ FlowRecords ListFlowRecords(const store::Context& ctx, const QString& year, doub
         return listed;
     const store::MovementFile excise(store::RegisterPath(ctx.RegistersFolder, year, u"DER"));
     excise.createIfMissing();
-    int counter = 1;
     for (const MovementRecord& record : excise.readAll()) {
         const bool sameDay = match == FlowDateMatch::Exact ? record.FlowDate == date : std::fabs(record.FlowDate - date) < 0.1;
         if (record.FlowNumber != number || !sameDay)
             continue;
-        ++counter;
-        listed.entries.push_back(FlowRecordEntry(counter, record));
+        listed.entries.push_back(FlowRecordEntry(EntryNumber(static_cast<int>(listed.entries.size())), record));
         listed.records.push_back(record);
     }
     return listed;
@@ -119,33 +128,54 @@ QStringList ListRecordsToReactivate(store::Context& ctx, const QString& year, do
     return listed.entries;
 }
 
-int ReactivateRecords(store::Context& ctx, const QString& year, const std::vector<int>& ticked)
+Reactivation ReactivateRecords(store::Context& ctx, const QString& year, const std::vector<int>& ticked)
 {
-    const std::vector<MovementRecord> chosen = TickedCopies(ReactivationListPath(ctx), ticked);
+    Reactivation done;
+    const std::vector<TickedCopy> chosen = TickedCopies(ReactivationListPath(ctx), ticked);
     if (chosen.empty())
-        return 0;
-    return RewriteExciseRecords(ctx, year, [&](MovementRecord& record) {
-        for (const MovementRecord& copy : chosen) {
+        return done;
+    std::set<int> keptRows;
+    done.reactivated = RewriteExciseRecords(ctx, year, [&](MovementRecord& record) {
+        for (const TickedCopy& copy : chosen) {
             // A record stamped again since it was listed belongs to another flow now.
-            if (IsSameRecord(record, copy) && record.FlowNumber == copy.FlowNumber && record.FlowNumber != 0
-                && record.FlowDate == copy.FlowDate) {
-                record.FlowDate = 0;
-                record.FlowNumber = 0;
-                return true;
+            if (!IsSameRecord(record, copy.record) || record.FlowNumber != copy.record.FlowNumber || record.FlowNumber == 0
+                || record.FlowDate != copy.record.FlowDate)
+                continue;
+            if (IsCancelledByCorrection(record)) {
+                keptRows.insert(copy.row);
+                return false;
             }
+            record.FlowDate = 0;
+            record.FlowNumber = 0;
+            return true;
         }
         return false;
     });
+    for (const TickedCopy& copy : chosen) {
+        if (keptRows.contains(copy.row))
+            done.keptByCorrection.push_back(FlowRecordEntry(EntryNumber(copy.row), copy.record));
+    }
+    return done;
+}
+
+QString ReactivationMessage(const Reactivation& done)
+{
+    QStringList lines;
+    if (done.reactivated > 0)
+        lines.push_back(kReactivatedMessage);
+    if (!done.keptByCorrection.isEmpty())
+        lines += QStringList{kKeptByCorrectionMessage} + done.keptByCorrection;
+    return lines.join(u'\n');
 }
 
 int MarkRecordsAsSent(store::Context& ctx, const QString& year, const FlowStamp& stamp, const std::vector<int>& ticked)
 {
-    const std::vector<MovementRecord> chosen = TickedCopies(FlowListPath(ctx), ticked);
+    const std::vector<TickedCopy> chosen = TickedCopies(FlowListPath(ctx), ticked);
     if (chosen.empty())
         return 0;
     return RewriteExciseRecords(ctx, year, [&](MovementRecord& record) {
-        for (const MovementRecord& copy : chosen) {
-            if (IsSameRecord(record, copy)) {
+        for (const TickedCopy& copy : chosen) {
+            if (IsSameRecord(record, copy.record)) {
                 record.FlowDate = stamp.date;
                 record.FlowNumber = stamp.number;
                 return true;
@@ -155,28 +185,33 @@ int MarkRecordsAsSent(store::Context& ctx, const QString& year, const FlowStamp&
     });
 }
 
-bool IsCleanableFolder(const store::Context& ctx, const QString& setting)
+QString CleanupFolderRefusal(const store::Context& ctx, const QString& name, const QString& setting)
 {
+    const QString nothing = QStringLiteral("Nessun file cancellato: ");
     if (setting.trimmed().isEmpty())
-        return false;
+        return nothing + QStringLiteral("la cartella %1 non è impostata.").arg(name);
     const std::filesystem::path folder = SettingFolder(ctx, setting);
+    const QString shown = QStringLiteral("la cartella %1 (%2)").arg(name, store::PathText(folder));
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
-        return false;
+        return nothing + shown + QStringLiteral(" non esiste o non è una cartella.");
     const std::filesystem::path normal = Normal(folder);
     if (normal == normal.root_path() || !normal.has_relative_path())
-        return false;
-    for (const std::filesystem::path& own :
+        return nothing + shown + QStringLiteral(" è la radice del disco.");
+    for (const std::filesystem::path& programs :
          {ctx.ProgramFolder, ctx.DataFolder, ctx.RegistersFolder, ctx.LogFolder, ctx.TempFolder}) {
-        if (own.empty())
+        if (programs.empty())
             continue;
-        if (std::filesystem::equivalent(folder, own, error) || Normal(own) == normal)
-            return false;
+        if (std::filesystem::equivalent(folder, programs, error) || Normal(programs) == normal)
+            return nothing + shown + QStringLiteral(" è una cartella del programma, non della firma digitale.");
     }
-    // The archive of the flows signed by the program, with its yearly folders.
+    // The archive of the flows signed by the program, with its yearly folders: the only copy of
+    // what was sent.
     const std::filesystem::path archive = Normal(ctx.ProgramFolder / "XFIRMA");
     const auto [end, inside] = std::mismatch(archive.begin(), archive.end(), normal.begin(), normal.end());
-    return end != archive.end();
+    if (end == archive.end())
+        return nothing + shown + QStringLiteral(" è nell'archivio XFIRMA dei flussi firmati, che non si cancella.");
+    return {};
 }
 
 QString CleanupMessage(const CleanupCounts& counts)
@@ -191,13 +226,20 @@ CleanupCounts DeleteSignatureFiles(store::Context& ctx)
     const QString code = ctx.CompanyData.CODUTE.toQString().trimmed();
     const QString toSign = ctx.ApplCfg.ST1250[1].toQString();
     const QString signedFolder = ctx.ApplCfg.ST1250[2].toQString();
-    if (IsValidUserCode(code) && code != QStringLiteral("0000") && IsCleanableFolder(ctx, toSign)
-        && IsCleanableFolder(ctx, signedFolder)) {
+    QString refusal;
+    if (!IsValidUserCode(code) || code == QStringLiteral("0000"))
+        refusal = QStringLiteral("Nessun file cancellato: il codice utente del servizio telematico non è valido.");
+    if (refusal.isEmpty())
+        refusal = CleanupFolderRefusal(ctx, QStringLiteral("DAFIRMARE"), toSign);
+    if (refusal.isEmpty())
+        refusal = CleanupFolderRefusal(ctx, QStringLiteral("FIRMATI"), signedFolder);
+    if (refusal.isEmpty()) {
         const std::string prefix = code.toStdString();
         counts.signedFiles = DeleteUserFiles(SettingFolder(ctx, signedFolder), prefix);
         counts.toSign = DeleteUserFiles(SettingFolder(ctx, toSign), prefix);
     }
-    ctx.prompt().showMessage(CleanupMessage(counts));
+    // A refusal says why before the counts, so that 0 and 0 never look like empty folders.
+    ctx.prompt().showMessage(refusal.isEmpty() ? CleanupMessage(counts) : refusal + u'\n' + CleanupMessage(counts));
     return counts;
 }
 

@@ -2,17 +2,18 @@
 
 #include "customs/CustomsWebService.h"
 #include "platform/Prompt.h"
+#include "platform/Waiting.h"
 #include "store/Context.h"
 #include "store/Cp1252.h"
 #include "store/FileIo.h"
 #include "store/IoError.h"
 
 #include <QFile>
-#include <QThread>
 
 #include <openssl/cms.h>
 #include <openssl/objects.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,6 +90,7 @@ struct Step {
     QString name;                // the outcome file asked for
     QString hint;                // DETTAGLI.TXT's second line until an outcome arrives
     int attempts = 1;
+    std::optional<std::chrono::milliseconds> callLimit; // each `get`; unset: the client's own
     std::function<void(int attempt)> failed; // after a failed attempt
     bool requireFlowWritten = false;
 };
@@ -103,8 +105,16 @@ FlowOutcome runStep(store::Context& ctx, const Step& step)
     writeDetails(ctx, lines);
 
     for (int attempt = 1; attempt <= step.attempts; ++attempt) {
+        CustomsBinding binding = BindingFor(ctx);
+        if (step.callLimit) {
+            const int limit = static_cast<int>(std::max<std::chrono::milliseconds::rep>(1, step.callLimit->count()));
+            binding.totalTimeoutMs = limit;
+            binding.connectTimeoutMs = std::min(binding.connectTimeoutMs, limit);
+        }
+        TelematicoFtpWsBindingImpl client(ctx.http(), std::move(binding));
         try {
-            GetTelematicoFtpWsBindingImpl(ctx)->get(step.name);
+            // The window stays painted, with its hourglass, while the service takes its time.
+            platform::RunWithoutInput([&client, &step] { client.get(step.name); });
             break;
         } catch (const CustomsCallError&) {
             step.failed(attempt);
@@ -154,11 +164,15 @@ ParsedOutcome ParseOutcome(const QByteArray& text)
         if (raw.endsWith('\r'))
             raw.chop(1);
         const QString line = store::Cp1252ToUnicode(std::string_view(raw.constData(), static_cast<std::size_t>(raw.size())));
-        if (registrationRead && line.startsWith(u' ') && line.size() >= 2) {
-            if (line[1] == u'S')
-                parsed.lines.append(QStringLiteral("ACCETTATO CON SEGNALAZIONI: ") + line.sliced(2));
-            else if (line[1] == u'E')
-                parsed.lines.append(QStringLiteral("ERRORE SCARTATO: ") + line.sliced(2));
+        // A warning or an error may quote a field by the record prefix ("il campo ALCOMB ..."): it
+        // is never a registration line of its own.
+        const bool warning = line.startsWith(QStringLiteral(" S"));
+        const bool error = line.startsWith(QStringLiteral(" E"));
+        if (warning || error) {
+            if (registrationRead)
+                parsed.lines.append((warning ? QStringLiteral("ACCETTATO CON SEGNALAZIONI: ") : QStringLiteral("ERRORE SCARTATO: "))
+                                    + line.sliced(2));
+            continue;
         }
         if (line.contains(QStringLiteral("ALCOMB")) || line.contains(QStringLiteral("ALCODA"))) {
             parsed.lines.append(QStringLiteral("N° REGISTRAZIONE DEL FILE: ") + line.mid(27, 15));
@@ -172,16 +186,17 @@ ParsedOutcome ParseOutcome(const QByteArray& text)
     return parsed;
 }
 
-FlowOutcome FetchOutcome(store::Context& ctx, std::chrono::milliseconds pause)
+FlowOutcome FetchOutcome(store::Context& ctx, std::chrono::milliseconds pause, std::chrono::milliseconds callLimit)
 {
     Step step;
     step.name = OutcomeFileName(store::PathText(ctx.SignedFlowPath.filename()));
     step.hint = kFlowHint;
-    step.attempts = 3;
+    step.attempts = kOutcomeAttempts;
+    step.callLimit = callLimit;
     step.requireFlowWritten = true;
     step.failed = [&ctx, pause](int attempt) {
-        // The window waits without answering, as it does during the call itself.
-        QThread::msleep(static_cast<unsigned long>(std::max<std::chrono::milliseconds::rep>(0, pause.count())));
+        // The window takes no input meanwhile, as during the call itself, but stays painted.
+        platform::PauseWithoutInput(pause);
         ctx.prompt().showMessage(QStringLiteral("Tentativo di connessione N. %1, verifica la disponibilità del sito delle dogane")
                                      .arg(attempt));
     };

@@ -243,18 +243,18 @@ void TFCANCFLUSSO::ECONFExit(QWidget* next)
         return;
     }
     untouched_->set();
-    int reactivated = 0;
+    Reactivation done;
     {
         kit::WaitCursor wait;
         try {
-            reactivated = ReactivateRecords(ctx_, listYear_, TickedRows(CELENCO));
+            done = ReactivateRecords(ctx_, listYear_, TickedRows(CELENCO));
         } catch (const store::IoError& error) {
             wait.restore();
             ctx_.prompt().showMessage(error.text());
         }
     }
-    if (reactivated > 0)
-        ctx_.prompt().showMessage(kReactivatedMessage);
+    if (const QString message = ReactivationMessage(done); !message.isEmpty())
+        ctx_.prompt().showMessage(message);
     closing_ = true;
     accept();
 }

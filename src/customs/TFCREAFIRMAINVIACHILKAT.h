@@ -1,5 +1,7 @@
 #pragma once
 
+#include "customs/FlowOutcome.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -52,7 +54,7 @@ public:
     bool waiting() const;
 
     // The pause between failed attempts at the outcome.
-    std::chrono::milliseconds outcomePause{std::chrono::seconds(15)};
+    std::chrono::milliseconds outcomePause{kOutcomePause};
 
     QLineEdit* LANNO = nullptr;
     QLineEdit* DATFLU = nullptr;

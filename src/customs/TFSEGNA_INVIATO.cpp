@@ -48,7 +48,8 @@ TFSEGNA_INVIATO::TFSEGNA_INVIATO(store::Context& ctx, QWidget* parent) : QDialog
     kit::MakeDateField(DATFLU);
     NUMFLU = new QLineEdit(this);
     NUMFLU->setObjectName(QStringLiteral("NUMFLU"));
-    NUMFLU->setMaxLength(2);
+    // One digit more than a flow number has: 100 typed must be refused, not cut to flow 10.
+    NUMFLU->setMaxLength(3);
     NUMFLU->setToolTip(QStringLiteral("indicare un valore compreso tra 1 e 99"));
     kit::AcceptDigits(NUMFLU);
     LLANNO = new QLabel(QStringLiteral("Movimenti nell'anno:"), this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "customs/FlowOutcome.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -41,7 +43,7 @@ public:
     bool signedFileFound() const { return found_; }
 
     // The pause between failed attempts at the outcome.
-    std::chrono::milliseconds outcomePause{std::chrono::seconds(15)};
+    std::chrono::milliseconds outcomePause{kOutcomePause};
 
     QLabel* LFIRMATO = nullptr;     // "File Firmato da Inviare: "
     QLabel* LNOMEFLUSSO = nullptr;  // the flow's name

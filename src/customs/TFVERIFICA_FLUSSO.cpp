@@ -1,5 +1,6 @@
 #include "customs/TFVERIFICA_FLUSSO.h"
 
+#include "customs/FlowFile.h"
 #include "customs/FlowOutcome.h"
 #include "customs/FlowMaintenance.h"
 #include "kit/EntryKit.h"
@@ -198,8 +199,9 @@ void TFVERIFICA_FLUSSO::BCONFClick()
         return;
     ctx_.UseProductionEndpoint = true;
     const int number = store::ParseIntLoose(INUCO->text());
-    ctx_.FlowName = ctx_.CompanyData.CODUTE.toQString().trimmed() + store::FlowFileSuffix(number, date_);
     try {
+        // A wrong user code would ask the service for another brewery's flow, or for none.
+        ctx_.FlowName = RequireUserCode(ctx_) + store::FlowFileSuffix(number, date_);
         ESITO->setPlainText(FetchOutcomeForCheck(ctx_).details);
     } catch (const store::IoError& error) {
         ctx_.prompt().showMessage(error.text());

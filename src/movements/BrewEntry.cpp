@@ -8,6 +8,7 @@
 #include "store/RecordFile.h"
 #include "store/Registers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace movements {
@@ -305,6 +306,70 @@ void prepareForInsert(MovementRecord& m, const char* type)
     store::PadMovement(m);
 }
 
+// A brew as it stands in its registers: the brew and the unloads linked to it.
+struct StoredBrew {
+    std::filesystem::path wortPath;
+    std::filesystem::path materialsPath;
+    std::optional<MovementRecord> brew;
+    std::vector<MovementRecord> unloads;
+};
+
+StoredBrew storedBrew(const store::Context& ctx, std::int32_t number, double day)
+{
+    const QString year = store::YearText(day);
+    StoredBrew stored{store::RegisterPath(ctx.RegistersFolder, year, u"CTT"),
+                      store::RegisterPath(ctx.RegistersFolder, year, u"MPR"), std::nullopt, {}};
+    for (const MovementRecord& m : readCreating(stored.wortPath)) {
+        if (m.Number == number) {
+            stored.brew = m;
+            break;
+        }
+    }
+    for (const MovementRecord& m : readCreating(stored.materialsPath))
+        if (m.LinkNumber == number)
+            stored.unloads.push_back(m);
+    return stored;
+}
+
+bool holdsNumber(const std::filesystem::path& path, std::int32_t number)
+{
+    const std::vector<MovementRecord> records = readCreating(path);
+    return std::any_of(records.begin(), records.end(), [number](const MovementRecord& m) { return m.Number == number; });
+}
+
+// Puts back, with their own numbers, the records of a brew that are no longer in its registers.
+void putBack(store::Context& ctx, const StoredBrew& stored)
+{
+    if (stored.brew && !holdsNumber(stored.wortPath, stored.brew->Number)) {
+        ctx.MovEdit = *stored.brew;
+        store::InsertMovementByDate(ctx, stored.wortPath);
+    }
+    for (const MovementRecord& unload : stored.unloads) {
+        if (holdsNumber(stored.materialsPath, unload.Number))
+            continue;
+        ctx.MovEdit = unload;
+        store::InsertMovementByDate(ctx, stored.materialsPath);
+    }
+}
+
+// Takes out again exactly what a save wrote: the unloads numbered `unloads`, then the brew. The brew
+// goes last so that a withdrawal stopped half way never leaves unloads without their brew.
+void withdrawBrew(store::Context& ctx, std::int32_t brew, const std::filesystem::path& wortPath,
+                  const std::vector<std::int32_t>& unloads, const std::filesystem::path& materialsPath)
+{
+    const MovementRecord chosen = ctx.MovChosen;
+    store::InitMovement(ctx.MovChosen); // not a brew: each record goes alone
+    try {
+        for (const std::int32_t unload : unloads)
+            store::DeleteMovement(ctx, unload, materialsPath);
+        store::DeleteMovement(ctx, brew, wortPath);
+    } catch (...) {
+        ctx.MovChosen = chosen;
+        throw;
+    }
+    ctx.MovChosen = chosen;
+}
+
 } // namespace
 
 void SaveBrew(store::Context& ctx, const std::vector<MaterialLine>& lines, bool modification)
@@ -313,9 +378,26 @@ void SaveBrew(store::Context& ctx, const std::vector<MaterialLine>& lines, bool 
     // The paths are checked before anything is removed, so that a bad date cannot lose the old brew.
     const auto wortPath = store::RegisterPath(ctx.RegistersFolder, year, u"CTT");
     const auto materialsPath = store::RegisterPath(ctx.RegistersFolder, year, u"MPR");
-    if (modification)
-        removeChosen(ctx);
-    insertBrewWithUnloads(ctx, lines, wortPath, materialsPath);
+    std::optional<StoredBrew> previous;
+    try {
+        if (modification) {
+            previous = storedBrew(ctx, ctx.MovChosen.Number, ctx.MovChosen.DATMOV);
+            removeChosen(ctx);
+        }
+        insertBrewWithUnloads(ctx, lines, wortPath, materialsPath);
+    } catch (...) {
+        // A modification that cannot be saved leaves the brew it modifies as it was.
+        if (previous) {
+            const MovementRecord edited = ctx.MovEdit;
+            try {
+                putBack(ctx, *previous);
+            } catch (...) {
+                // The first error is the one to report.
+            }
+            ctx.MovEdit = edited;
+        }
+        throw;
+    }
 
     if (ctx.Installation.PackagingPlc)
         ctx.runPlant(ctx.Plant.BuildLotAvailability);
@@ -335,6 +417,7 @@ namespace {
 void insertBrewWithUnloads(store::Context& ctx, const std::vector<MaterialLine>& lines,
                            const std::filesystem::path& wortPath, const std::filesystem::path& materialsPath)
 {
+    const MovementRecord given = ctx.MovEdit;
     prepareForInsert(ctx.MovEdit, "C");
     store::InsertMovementByDate(ctx, wortPath);
     ctx.MovLot = ctx.MovEdit;
@@ -342,22 +425,36 @@ void insertBrewWithUnloads(store::Context& ctx, const std::vector<MaterialLine>&
     MovementRecord brew = ctx.MovEdit;
     store::TrimMovement(brew);
     const QString notes = QStringLiteral("COTTA N. ") + trimmed(brew.NUMDOC) + u' ' + trimmed(brew.TBIRRA);
-    for (const MaterialLine& line : lines) {
-        if (!(line.quantity > 0))
-            continue;
-        MovementRecord& unload = ctx.MovEdit;
-        store::InitMovement(unload);
-        unload.LinkNumber = brew.Number;
-        unload.TIPMOV = "S";
-        unload.DATMOV = brew.DATMOV;
-        unload.DATPRE = brew.DATMOV;
-        unload.NUMDOC = brew.NUMDOC;
-        unload.TBIRRA.setQString(line.name);
-        unload.LITRII = line.quantity;
-        unload.LMOSTO = "VIA";
-        unload.ANNOTA.setQString(notes);
-        store::PadMovement(unload);
-        store::InsertMovementByDate(ctx, materialsPath);
+    std::vector<std::int32_t> written;
+    try {
+        for (const MaterialLine& line : lines) {
+            if (!(line.quantity > 0))
+                continue;
+            MovementRecord& unload = ctx.MovEdit;
+            store::InitMovement(unload);
+            unload.LinkNumber = brew.Number;
+            unload.TIPMOV = "S";
+            unload.DATMOV = brew.DATMOV;
+            unload.DATPRE = brew.DATMOV;
+            unload.NUMDOC = brew.NUMDOC;
+            unload.TBIRRA.setQString(line.name);
+            unload.LITRII = line.quantity;
+            unload.LMOSTO = "VIA";
+            unload.ANNOTA.setQString(notes);
+            store::PadMovement(unload);
+            store::InsertMovementByDate(ctx, materialsPath);
+            written.push_back(unload.Number);
+        }
+    } catch (...) {
+        // A brew short of some of its unloads would stand as saved, and as registered for the plant,
+        // with the raw materials' stock wrong: it leaves again with the unloads written so far.
+        try {
+            withdrawBrew(ctx, brew.Number, wortPath, written, materialsPath);
+        } catch (...) {
+            // The first error is the one to report.
+        }
+        ctx.MovEdit = given;
+        throw;
     }
     ctx.MovEdit = ctx.MovLot;
 }

@@ -116,12 +116,15 @@ bool SanitisationAlreadyThere(const std::filesystem::path& registersFolder, cons
 
 // Saves the brew held in `MovEdit` with one unload per line above 0, after removing the brew
 // being modified (`MovChosen`, with its unloads) when `modification`; then the exports to the
-// plant the installation has. `MovLot` gets the brew as inserted. Throws IoError.
+// plant the installation has. `MovLot` gets the brew as inserted. Throws IoError; a brew being
+// modified is then back in its registers as it was, with its unloads.
 void SaveBrew(store::Context& ctx, const std::vector<MaterialLine>& lines, bool modification);
 
 // Inserts the new brew held in `MovEdit` into its year's wort register and one unload per line
 // above 0 into that year's raw-materials register, linked to it; `MovLot` and `MovEdit` get the
-// brew as inserted. No export to the plant runs. Throws IoError.
+// brew as inserted. No export to the plant runs. The brew and its unloads land together or not at
+// all: when an unload cannot be written, the brew and the unloads written before it leave their
+// registers again and IoError is thrown with `MovEdit` as it was given.
 void InsertBrewWithUnloads(store::Context& ctx, const std::vector<MaterialLine>& lines);
 
 // Saves the sanitisation held in `MovEdit`, replacing `MovChosen` when `modification`.

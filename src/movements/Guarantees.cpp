@@ -2,9 +2,7 @@
 
 #include "store/Context.h"
 #include "store/Dates.h"
-#include "store/IoError.h"
 #include "store/Numbers.h"
-#include "store/Paths.h"
 #include "store/Registers.h"
 
 #include <cmath>
@@ -14,11 +12,6 @@ namespace movements {
 namespace {
 
 constexpr int kAmountDecimals = 5;
-
-std::filesystem::path packagedRegister(const store::Context& ctx, double date)
-{
-    return store::RegisterPath(ctx.RegistersFolder, store::YearText(date), u"CND");
-}
 
 void fillCommon(store::MovementRecord& m, const char* type, double date, const QString& number, const QString& note)
 {
@@ -74,25 +67,7 @@ QString ReleasedAmountText(const store::MovementRecord& record)
 
 void SaveGuaranteeMovement(store::Context& ctx, bool modification)
 {
-    const auto insertPath = packagedRegister(ctx, ctx.MovEdit.DATMOV);
-    ctx.MovEdit.Number = 0;
-    store::PadMovement(ctx.MovEdit);
-    if (!modification) {
-        store::InsertMovementByDate(ctx, insertPath);
-        return;
-    }
-    const auto deletePath = packagedRegister(ctx, ctx.MovChosen.DATMOV);
-    store::DeleteMovement(ctx, ctx.MovChosen.Number, deletePath);
-    const store::MovementRecord edited = ctx.MovEdit;
-    try {
-        store::InsertMovementByDate(ctx, insertPath);
-    } catch (const store::IoError&) {
-        ctx.MovEdit = ctx.MovChosen;
-        store::PadMovement(ctx.MovEdit);
-        store::InsertMovementByDate(ctx, deletePath);
-        ctx.MovEdit = edited;
-        throw;
-    }
+    store::SaveEnteredMovement(ctx, u"CND", modification);
 }
 
 } // namespace movements

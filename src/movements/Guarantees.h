@@ -39,8 +39,9 @@ void MakeReceiptNote(store::MovementRecord& m, double date, const QString& arc, 
 QString ReleasedAmountText(const store::MovementRecord& record);
 
 // Saves `MovEdit` into REGISTRI/<year of its date>.CND; a modification first removes `MovChosen`
-// from the register of its own year. Should the new version fail to be written, the old one goes
-// back under its number, so a failed modification never loses the movement. Throws IoError.
+// from the register of its own year, in the same change: should the new version fail to be
+// written, the registers stay as they were, so a failed modification never loses the movement.
+// Throws IoError.
 void SaveGuaranteeMovement(store::Context& ctx, bool modification);
 
 } // namespace movements

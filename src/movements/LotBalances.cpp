@@ -7,6 +7,7 @@
 #include "store/OpeningStocks.h"
 #include "store/Paths.h"
 #include "store/RecordFile.h"
+#include "store/Registers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,8 +151,9 @@ private:
             for (const MovementRecord& r : readRegister(folder_, year, ext))
                 if (isType(r, "C") && taken(r, year, false))
                     addBrew(r);
+        // A transfer's waste is of beer already packaged: it used up no more wort.
         for (const MovementRecord& r : readRegister(folder_, year, "CND"))
-            if (isType(r, "CZ") && taken(r, year, true))
+            if ((isType(r, "C") || store::IsWortWaste(r)) && taken(r, year, true))
                 addPackagedOrWasted(r);
     }
 
@@ -173,7 +175,7 @@ private:
         row->KILOGR += r.LITRII;
         // The waste screen keeps the litres of a final waste in ELITRI.
         if (kind_ == LotBuildKind::FinalWasteWort)
-            row->RESPRE += isType(r, "Z") ? r.ELITRI : r.RESPRE;
+            row->RESPRE += store::IsWortWaste(r) ? r.ELITRI : r.RESPRE;
     }
 
     MovementRecord* wortRow(const MovementRecord& r)

@@ -2,7 +2,6 @@
 
 #include "store/Context.h"
 #include "store/Dates.h"
-#include "store/IoError.h"
 #include "store/Numbers.h"
 #include "store/Paths.h"
 #include "store/RecordFile.h"
@@ -83,26 +82,7 @@ std::int32_t KeptLink(const MovementRecord& chosen, const MovementRecord& edited
 
 void SaveRawMaterialMovement(store::Context& ctx, bool modification)
 {
-    const auto insertPath = materialsRegister(ctx.RegistersFolder, ctx.MovEdit.DATMOV);
-    if (!modification) {
-        ctx.MovEdit.Number = 0;
-        store::InsertMovementByDate(ctx, insertPath);
-        return;
-    }
-    const auto deletePath = materialsRegister(ctx.RegistersFolder, ctx.MovChosen.DATMOV);
-    store::DeleteMovement(ctx, ctx.MovChosen.Number, deletePath);
-    const MovementRecord edited = ctx.MovEdit;
-    ctx.MovEdit.Number = 0;
-    try {
-        store::InsertMovementByDate(ctx, insertPath);
-    } catch (const store::IoError&) {
-        // The new version could not be written: the old one goes back under its own number, so
-        // that a failed modification never loses the movement.
-        ctx.MovEdit = ctx.MovChosen;
-        store::InsertMovementByDate(ctx, deletePath);
-        ctx.MovEdit = edited;
-        throw;
-    }
+    store::SaveEnteredMovement(ctx, u"MPR", modification);
 }
 
 QStringList RawMovementTitles()

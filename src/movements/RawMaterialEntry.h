@@ -55,9 +55,9 @@ bool DocumentAlreadyThere(const std::filesystem::path& registersFolder, const st
 std::int32_t KeptLink(const store::MovementRecord& chosen, const store::MovementRecord& edited);
 
 // Saves the movement in `MovEdit` (already complete and padded) into the raw-materials register
-// of its year; for a modification `MovChosen` first leaves the register of its own year. Both
-// paths are made before anything is removed, and a new version that cannot be written puts the
-// old record back, so that a failed modification never loses the movement. Throws IoError.
+// of its year; for a modification `MovChosen` leaves the register of its own year in the same
+// change, so that a new version that cannot be written leaves the registers as they were and a
+// failed modification never loses the movement. Throws IoError.
 void SaveRawMaterialMovement(store::Context& ctx, bool modification);
 
 // The chooser's list of a year's raw-material movements, in file order: the movement date, then

@@ -9,7 +9,6 @@
 #include "store/Dates.h"
 #include "store/IoError.h"
 #include "store/Numbers.h"
-#include "store/Paths.h"
 #include "store/Registers.h"
 
 #include <QApplication>
@@ -808,10 +807,7 @@ void TFCONDIZIONAMENTO::BCONFClick()
         kit::WaitCursor wait;
         untouched_->set();
         try {
-            if (ctx_.EditExisting)
-                DeleteMovement(ctx_, ctx_.MovChosen.Number,
-                               store::RegisterPath(ctx_.RegistersFolder, store::YearText(ctx_.MovChosen.DATMOV), u"CND"));
-            InsertMovementByDate(ctx_, store::RegisterPath(ctx_.RegistersFolder, store::YearText(date_), u"CND"));
+            store::SaveEnteredMovement(ctx_, u"CND", ctx_.EditExisting);
         } catch (const store::IoError& error) {
             wait.restore();
             exits_->suspend(false);

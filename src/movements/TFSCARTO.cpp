@@ -10,7 +10,6 @@
 #include "store/Dates.h"
 #include "store/IoError.h"
 #include "store/Numbers.h"
-#include "store/Paths.h"
 #include "store/Registers.h"
 
 #include <QApplication>
@@ -293,11 +292,7 @@ void TFSCARTO::BCONFClick()
         kit::WaitCursor wait;
         untouched_->set();
         try {
-            if (modifying_)
-                DeleteMovement(ctx_, ctx_.MovChosen.Number,
-                               store::RegisterPath(ctx_.RegistersFolder, store::YearText(ctx_.MovChosen.DATMOV), u"CND"));
-            store::PadMovement(e);
-            InsertMovementByDate(ctx_, store::RegisterPath(ctx_.RegistersFolder, store::YearText(date_), u"CND"));
+            store::SaveEnteredMovement(ctx_, u"CND", modifying_);
         } catch (const store::IoError& error) {
             wait.restore();
             untouched_->clear();

@@ -8,6 +8,9 @@
 #include "store/Paths.h"
 #include "store/Registers.h"
 
+#include <filesystem>
+#include <vector>
+
 namespace movements {
 
 namespace {
@@ -33,6 +36,17 @@ FieldCheck failed(const char* message)
 FieldCheck warning(const char* message)
 {
     return {false, QString::fromUtf8(message)};
+}
+
+// The figures of one side into its record.
+void putSide(store::MovementRecord& m, const TransferSide& side, const TransferAmounts& amounts)
+{
+    m.GRAREA = side.plato;
+    m.INIZIO = side.containerType;
+    m.FINALE = side.containers;
+    m.LITPRE = side.unitVolume;
+    m.RESPRE = amounts.litres;
+    m.LITRII = amounts.hectolitreDegrees;
 }
 
 } // namespace
@@ -148,6 +162,16 @@ TransferCheck CheckTransfer(const TransferForm& form)
             || !field(CheckTransferUnitVolume(kind, s.unitVolume)))
             return false;
         amounts = ComputeTransferSide(s);
+        if (kind == TransferSideKind::Load) {
+            // Racking never raises the degrees of beer: a load of more hectolitre-degrees than the
+            // unload would record a negative waste, so it is refused, not only warned about.
+            const QString over = LoadOverWarning(amounts, result.unload);
+            if (!over.isEmpty()) {
+                result.code = code;
+                result.message = over;
+                return false;
+            }
+        }
         return true;
     };
     if (!passes(form.dateValid) || !passes(form.hasOperationNumber) || !passes(form.lotFound)
@@ -161,67 +185,64 @@ TransferCheck CheckTransfer(const TransferForm& form)
 
 void SaveTransfer(store::Context& ctx, const TransferEntry& entry, const std::optional<ReplacedTransfer>& replaced)
 {
-    if (replaced) {
-        const auto path = store::RegisterPath(ctx.RegistersFolder, replaced->year, u"CND");
-        for (const std::int32_t number : {replaced->unload, replaced->load, replaced->waste})
-            if (number != 0)
-                store::DeleteMovement(ctx, number, path);
-    }
     const auto path = store::RegisterPath(ctx.RegistersFolder, store::YearText(entry.date), u"CND");
+    std::vector<std::filesystem::path> registers;
+    std::filesystem::path oldPath;
+    if (replaced) {
+        oldPath = store::RegisterPath(ctx.RegistersFolder, replaced->year, u"CND");
+        registers.push_back(oldPath);
+    }
+    registers.push_back(path);
     const TransferAmounts unloaded = ComputeTransferSide(entry.unload);
     const TransferAmounts loaded = ComputeTransferSide(entry.load);
 
-    store::MovementRecord& unload = ctx.MovEdit;
-    store::InitMovement(unload);
-    unload.TIPMOV = "I";
-    unload.DATMOV = entry.date;
-    unload.NUMDOC.setQString(entry.operation.trimmed());
-    unload.LMOSTO.setQString(entry.lot.trimmed());
-    unload.TBIRRA.setQString(entry.beer.trimmed());
-    unload.GRAREA = entry.unload.plato;
-    unload.INIZIO = entry.unload.containerType;
-    unload.FINALE = entry.unload.containers;
-    unload.LITPRE = entry.unload.unitVolume;
-    unload.RESPRE = unloaded.litres;
-    unload.LITRII = unloaded.hectolitreDegrees;
-    unload.ANNOTA.setQString(entry.unloadNotes.trimmed());
-    store::InsertMovementByDate(ctx, path);
-    const store::MovementRecord inserted = ctx.MovEdit;
+    // The old records out and the new ones in as one change: a failure leaves neither a lost
+    // transfer nor half of a new one.
+    store::ChangeRegisters(ctx, registers, [&](store::RegisterChange& change) {
+        if (replaced)
+            for (const std::int32_t number : {replaced->unload, replaced->load, replaced->waste})
+                if (number != 0)
+                    change.remove(number, oldPath);
 
-    // The load is the unload as inserted with the load's own figures, under a number of its own.
-    store::MovementRecord load = inserted;
-    load.Number = 0;
-    load.LinkNumber = inserted.Number;
-    load.TIPMOV = "K";
-    load.ANNOTA.setQString(entry.loadNotes.trimmed());
-    load.GRAREA = entry.load.plato;
-    load.INIZIO = entry.load.containerType;
-    load.FINALE = entry.load.containers;
-    load.LITPRE = entry.load.unitVolume;
-    load.RESPRE = loaded.litres;
-    load.LITRII = loaded.hectolitreDegrees;
-    ctx.MovEdit = load;
-    store::InsertMovementByDate(ctx, path);
-    ctx.MovEdit2 = ctx.MovEdit;
+        store::MovementRecord& unload = ctx.MovEdit;
+        store::InitMovement(unload);
+        unload.TIPMOV = "I";
+        unload.DATMOV = entry.date;
+        unload.NUMDOC.setQString(entry.operation.trimmed());
+        unload.LMOSTO.setQString(entry.lot.trimmed());
+        unload.TBIRRA.setQString(entry.beer.trimmed());
+        putSide(unload, entry.unload, unloaded);
+        unload.ANNOTA.setQString(entry.unloadNotes.trimmed());
+        change.insert(unload, path);
 
-    store::InitMovement(ctx.MovEdit3);
-    if (TransferHasWaste(entry.wasteLitres)) {
-        const TransferAmounts waste{entry.wasteLitres, ProposeTransferWaste(unloaded, loaded).hectolitreDegrees};
-        store::MovementRecord z = load;
-        z.TIPMOV = "Z";
-        z.ANNOTA.setQString(entry.wasteNotes);
-        z.GRAREA = TransferWastePlato(waste);
-        z.ELITRI = waste.litres;
-        z.LITRII = waste.hectolitreDegrees;
-        z.INIZIO = 0;
-        z.FINALE = 0;
-        z.LITPRE = 0;
-        z.RESPRE = 0;
-        ctx.MovEdit = z;
-        store::InsertMovementByDate(ctx, path);
-        ctx.MovEdit3 = ctx.MovEdit;
-    }
-    ctx.MovEdit = inserted;
+        // The load is the unload as inserted with the load's own figures, under a number of its own.
+        store::MovementRecord& load = ctx.MovEdit2;
+        load = unload;
+        load.Number = 0;
+        load.LinkNumber = unload.Number;
+        load.TIPMOV = "K";
+        load.ANNOTA.setQString(entry.loadNotes.trimmed());
+        putSide(load, entry.load, loaded);
+        change.insert(load, path);
+
+        store::InitMovement(ctx.MovEdit3);
+        if (TransferHasWaste(entry.wasteLitres)) {
+            const TransferAmounts waste{entry.wasteLitres, ProposeTransferWaste(unloaded, loaded).hectolitreDegrees};
+            store::MovementRecord& z = ctx.MovEdit3;
+            z = load;
+            z.Number = 0;
+            z.TIPMOV = "Z";
+            z.ANNOTA.setQString(entry.wasteNotes);
+            z.GRAREA = TransferWastePlato(waste);
+            z.ELITRI = waste.litres;
+            z.LITRII = waste.hectolitreDegrees;
+            z.INIZIO = 0;
+            z.FINALE = 0;
+            z.LITPRE = 0;
+            z.RESPRE = 0;
+            change.insert(z, path);
+        }
+    });
 }
 
 } // namespace movements

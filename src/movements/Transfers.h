@@ -83,7 +83,8 @@ struct TransferForm {
 struct TransferCheck {
     // 0 when every check passed, else the first that failed: 1 date, 2 operation number, 3 lot,
     // 4 unload Plato, 5 unload container type, 6 unload containers, 7 unload unit volume, 8 load
-    // Plato, 9 load container type, 10 load containers, 11 load unit volume, 12 waste litres.
+    // Plato, 9 load container type, 10 load containers, 11 load unit volume (and a load of more
+    // hectolitre-degrees than the unload, which would make the waste negative), 12 waste litres.
     int code = 0;
     QString message;     // the failed field's own message, when it has one
     QStringList warnings; // given by the checks that passed, in order
@@ -118,8 +119,9 @@ struct ReplacedTransfer {
 
 // Deletes the transfer being replaced, then inserts the unload, the load and (when the waste
 // litres are above 0) the waste into the register of the entry's year, in that order, each
-// numbered anew. `MovEdit`, `MovEdit2` and `MovEdit3` come back with the records as inserted
-// (`MovEdit3` cleared when there is no waste). Throws IoError.
+// numbered anew, all as one change: when any of it cannot be written the registers stay as they
+// were. `MovEdit`, `MovEdit2` and `MovEdit3` come back with the records as inserted (`MovEdit3`
+// cleared when there is no waste). Throws IoError.
 void SaveTransfer(store::Context& ctx, const TransferEntry& entry, const std::optional<ReplacedTransfer>& replaced);
 
 } // namespace movements

@@ -42,6 +42,11 @@ bool SameDay(double a, double b)
     return std::fabs(a - b) <= kDayTolerance;
 }
 
+bool SameVolume(double a, double b)
+{
+    return std::fabs(a - b) <= kVolumeTolerance;
+}
+
 QString Trimmed(const auto& field)
 {
     return field.toQString().trimmed();
@@ -144,8 +149,9 @@ std::optional<store::MovementRecord> ParseMachineLine(const QString& line, FtpMa
 void MergeMachineRow(std::vector<store::MovementRecord>& rows, const store::MovementRecord& row)
 {
     for (store::MovementRecord& stored : rows) {
+        // Containers of another volume are another result, even of the same lot and day.
         if (SameDay(stored.DATMOV, row.DATMOV) && Trimmed(stored.LMOSTO) == Trimmed(row.LMOSTO)
-            && Trimmed(stored.TBIRRA) == Trimmed(row.TBIRRA)) {
+            && Trimmed(stored.TBIRRA) == Trimmed(row.TBIRRA) && SameVolume(stored.LITPRE, row.LITPRE)) {
             if (row.FINALE > stored.FINALE) {
                 stored.FINALE = row.FINALE;
                 stored.INIZIO = row.INIZIO;
@@ -174,7 +180,7 @@ int FileBottlingRows(store::Context& ctx, const std::vector<store::MovementRecor
         const bool registered = std::any_of(filed.begin(), filed.end(), [&](const store::MovementRecord& r) {
             return SameDay(r.DATMOV, m.DATMOV) && AsFiled(Trimmed(r.LMOSTO)) == AsFiled(lot)
                 && AsFiled(Trimmed(r.TBIRRA)) == AsFiled(beer)
-                && std::fabs(r.LITPRE - m.LITPRE) <= kVolumeTolerance && r.FINALE >= m.FINALE;
+                && SameVolume(r.LITPRE, m.LITPRE) && r.FINALE >= m.FINALE;
         });
         if (registered)
             continue;
@@ -273,10 +279,15 @@ void RunFtpImport(store::Context& ctx, FtpMachine machine, const FtpAccount& acc
             // A file that could not be fetched is left on the server for the next import.
             if (session.download(folder + entry.name, store::PathText(downloads / store::PathFromText(entry.name))))
                 fetched << entry.name;
+            else
+                log(QStringLiteral("ERRORE: file %1 non scaricato: %2").arg(entry.name, session.error()));
         }
     }
-    if (!exchanged)
+    if (!exchanged) {
+        // The box says only that the exchange failed; the log keeps why.
+        log(QStringLiteral("ERRORE: ") + session.error());
         ctx.prompt().showMessage(QStringLiteral("Connection error!"));
+    }
 
     WriteLines(ctx.TempFolder / kFetchedList, fetched);
     std::vector<store::MovementRecord> rows;

@@ -60,6 +60,7 @@ void ReadMailbox(store::Context& ctx, const MailAccount& account, kit::WaitCurso
         server.port = address->port;
     }
     server.connectTimeoutMs = kTimeoutMs;
+    server.readTimeoutMs = kTimeoutMs;
     server.caFile = store::InstallationFile(ctx.DataFolder, ctx.Installation.CaFile);
 
     platform::CurlImapSession session(server);
@@ -89,8 +90,14 @@ void ReadMailbox(store::Context& ctx, const MailAccount& account, kit::WaitCurso
         if (flags->contains(QStringLiteral("\\Deleted"), Qt::CaseInsensitive))
             continue;
         const std::optional<QByteArray> message = session.message(*uid);
-        if (!message)
+        if (!message) {
+            // A mail past the size limit would stop every read here: the user must hear of it.
+            if (session.tooLarge()) {
+                wait.restore();
+                ctx.prompt().showMessage(ConnectionError(session.error()));
+            }
             return;
+        }
         const platform::ReceivedMail mail = platform::ParseReceivedMail(*message);
         // A report whose date cannot be read is left alone; older mail is still read.
         if (!mail.date.isValid())
@@ -98,7 +105,8 @@ void ReadMailbox(store::Context& ctx, const MailAccount& account, kit::WaitCurso
         if (store::DayNumberFromDateTime(mail.date.toLocalTime()) <= limit)
             return;
         // The mail is flagged deleted once every report it carries was filed: a report the import
-        // cannot read keeps the whole mail for the next read (the jobs filed already are not filed twice).
+        // cannot read keeps the whole mail for the next read (the jobs filed already are not filed
+        // twice), and the reading goes on with the older mails.
         bool filed = false;
         for (const platform::ReceivedAttachment& attachment : mail.attachments) {
             if (!attachment.fileName.toUpper().contains(QLatin1String(kAttachmentName)))
@@ -113,7 +121,8 @@ void ReadMailbox(store::Context& ctx, const MailAccount& account, kit::WaitCurso
                 // The import's own error (a report line it cannot read) is the user's to see.
                 wait.restore();
                 ctx.prompt().showMessage(error.text());
-                return;
+                filed = false;
+                break;
             }
             ProcessPendingEvents();
             filed = true;
@@ -137,7 +146,9 @@ QByteArray ConvertLabellerReport(const QByteArray& utf16)
 {
     QByteArray out;
     out.reserve(utf16.size() / 2);
-    for (qsizetype i = 0; i + 1 < utf16.size(); i += 2) {
+    // The byte-order mark is no text: kept, it would spoil the first line of the report.
+    const qsizetype start = utf16.startsWith("\xff\xfe") ? 2 : 0;
+    for (qsizetype i = start; i + 1 < utf16.size(); i += 2) {
         const auto low = static_cast<unsigned char>(utf16[i]);
         const auto high = static_cast<unsigned char>(utf16[i + 1]);
         if (low != 0 || high != 0)

@@ -2,6 +2,8 @@
 
 #include "movements/Packaging.h"
 #include "plant/MachineDataFiles.h"
+#include "plant/PlantFiles.h"
+#include "store/Cp1252.h"
 #include "store/Context.h"
 #include "store/Dates.h"
 #include "store/Numbers.h"
@@ -9,6 +11,7 @@
 #include "store/RecordFile.h"
 #include "store/Registers.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -83,7 +86,8 @@ LotWort wortOfLot(const store::Context& ctx, const QString& year, const QString&
         if (type == QStringLiteral("C")) {
             wort.litres -= m.RESPRE;
             wort.hectolitreDegrees -= m.LITRII;
-        } else if (type == QStringLiteral("Z")) {
+        } else if (store::IsWortWaste(m)) {
+            // A transfer's waste is of beer already packaged, not wort.
             wort.litres -= m.ELITRI;
             wort.hectolitreDegrees -= m.LITRII;
         }
@@ -115,6 +119,13 @@ bool registerResult(store::Context& ctx, const QString& year, Regime regime, Mov
                     const RegistrationLog& log)
 {
     const QString lot = trimmed(record.LMOSTO);
+    // A garbled line of the plant (no container, or fewer than none) would give wort back to the lot
+    // and lower the excise due.
+    if (record.FINALE <= 0) {
+        log(errorLine("**", record.DATMOV, lot,
+                      QStringLiteral("contenitori prodotti %1: nessun confezionamento da registrare").arg(record.FINALE)));
+        return false;
+    }
     const LotWort wort = wortOfLot(ctx, year, lot, record.DATMOV);
     if (!wort.found) {
         log(errorLine("**", record.DATMOV, lot, QStringLiteral("lotto non trovato")));
@@ -168,14 +179,24 @@ void RegisterPackagingResults(store::Context& ctx, int year, const RegistrationL
         log(QStringLiteral("*** ERRORE il regime d'accisa dei dati aziendali non è \"A\" né \"S\": nessun dato registrato"));
     } else {
         const MovementFile results(MachineDataPath(ctx, year, PackagingResultExt));
-        if (results.exists()) {
-            for (MovementRecord record : results.readAll()) {
-                ctx.MovEdit = record;
-                if (alreadyRegistered(ctx, yearText, trimmed(record.NUMDOC)))
-                    continue;
-                if (registerResult(ctx, yearText, regime, record, log))
-                    ctx.runPlant(ctx.Plant.BuildLotAvailability);
-            }
+        const std::vector<MovementRecord> filed = results.exists() ? results.readAll() : std::vector<MovementRecord>();
+        // A result whose dates cannot be read was not filed: it is named here at every run until
+        // its line is mended, since nothing may register it at a date made up for it.
+        for (const UnreadableResult& unreadable : UnreadablePackagingResults(ctx)) {
+            const bool filedUnderItsOrder = std::any_of(filed.begin(), filed.end(), [&](const MovementRecord& m) {
+                return trimmed(m.NUMDOC) == unreadable.order;
+            });
+            if (!filedUnderItsOrder && !alreadyRegistered(ctx, yearText, unreadable.order))
+                log(QStringLiteral("** ERRORE ordine ") + unreadable.order
+                    + QStringLiteral(" data non leggibile, non registrato: ")
+                    + store::Cp1252ToUnicode(unreadable.line.toStdString()));
+        }
+        for (MovementRecord record : filed) {
+            ctx.MovEdit = record;
+            if (alreadyRegistered(ctx, yearText, trimmed(record.NUMDOC)))
+                continue;
+            if (registerResult(ctx, yearText, regime, record, log))
+                ctx.runPlant(ctx.Plant.BuildLotAvailability);
         }
     }
     log(kLogRule);

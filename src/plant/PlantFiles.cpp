@@ -144,7 +144,8 @@ bool Passes(const store::Context& ctx, PlantFile file, const QByteArray& line)
     }
 }
 
-// Sets the fields of `r` from a line; false for a temperature line whose date cannot be read.
+// Sets the fields of `r` from a line; false for a temperature line or a packaging result whose date
+// cannot be read.
 bool FillRow(const store::Context& ctx, PlantFile file, const Fields& f, MovementRecord& r)
 {
     const auto dateOrToday = [&](std::size_t k) { return DateOf(f.at(k)).value_or(ctx.today()); };
@@ -158,18 +159,25 @@ bool FillRow(const store::Context& ctx, PlantFile file, const Fields& f, Movemen
         r.LMOSTO = f.at(6);
         r.DATMOV = dateOrToday(7);
         break;
-    case PlantFile::PackagingResults:
+    case PlantFile::PackagingResults: {
+        // A result becomes a packaging of the official register at its own dates: one whose dates
+        // cannot be read is not filed, never dated the day of the import.
+        const std::optional<double> start = DateOf(f.at(6));
+        const std::optional<double> made = DateOf(f.at(7));
+        if (!start || !made)
+            return false;
         r.NUMDOC = f.at(1);
         r.NUMCTT = WholeNumber(f.at(2));
         r.FINALE = WholeNumber(f.at(3));
         r.FlowNumber = WholeNumber(f.at(4));
         r.LITPRE = UnitVolume(f, 5);
-        r.FlowDate = dateOrToday(6);
-        r.DATMOV = dateOrToday(7);
+        r.FlowDate = *start;
+        r.DATMOV = *made;
         r.TBIRRA = f.at(8);
         r.ANNOTA = f.at(9);
         r.LMOSTO = f.at(10);
         break;
+    }
     case PlantFile::BrewsSent:
         r.NUMDOC = f.at(1);
         r.TBIRRA = f.at(2);
@@ -256,6 +264,14 @@ void AppendAll(const std::filesystem::path& path, const std::vector<MovementReco
     store::WriteFileAt(path, end, bytes, end);
 }
 
+void AppendBytes(const std::filesystem::path& path, const QByteArray& bytes)
+{
+    std::error_code error;
+    const auto size = std::filesystem::exists(path, error) ? std::filesystem::file_size(path, error) : 0;
+    const std::int64_t end = error ? 0 : static_cast<std::int64_t>(size);
+    store::WriteFileAt(path, end, bytes, end);
+}
+
 void AppendLines(const std::filesystem::path& path, const std::vector<QByteArray>& lines)
 {
     if (lines.empty())
@@ -263,10 +279,7 @@ void AppendLines(const std::filesystem::path& path, const std::vector<QByteArray
     QByteArray bytes;
     for (const QByteArray& line : lines)
         bytes += line + "\r\n";
-    std::error_code error;
-    const auto size = std::filesystem::exists(path, error) ? std::filesystem::file_size(path, error) : 0;
-    const std::int64_t end = error ? 0 : static_cast<std::int64_t>(size);
-    store::WriteFileAt(path, end, bytes, end);
+    AppendBytes(path, bytes);
 }
 
 // Whether a file is there; a folder that cannot be looked into counts as holding none.
@@ -275,6 +288,8 @@ bool Exists(const std::filesystem::path& path)
     std::error_code error;
     return std::filesystem::exists(path, error);
 }
+
+const char* const kPackagingResultsName = "DATA.CSV";
 
 void ImportPair(store::Context& ctx, std::initializer_list<std::pair<PlantFile, const char*>> files)
 {
@@ -289,29 +304,52 @@ void ImportPair(store::Context& ctx, std::initializer_list<std::pair<PlantFile, 
     }
 }
 
-// Files what a pending copy holds, then removes it. Lines written to it while it is being filed
-// (a plant program that kept it open) are filed too before it goes.
+void Remove(const std::filesystem::path& path)
+{
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error)
+        throw store::IoError(QStringLiteral("Impossibile cancellare il file %1: %2")
+                                 .arg(store::PathText(path), QString::fromStdString(error.message())));
+}
+
+// Files the complete lines a pending copy holds, then removes it. Lines written to it while it is
+// being filed (a plant program that kept it open) are filed too before it goes. A last line without
+// its line end stays alone in the pending copy, to be completed and filed by a later import.
 void FilePending(store::Context& ctx, int year, const std::filesystem::path& pending)
 {
     const std::filesystem::path target = MachineDataPath(ctx, year, TemperatureExt);
     store::MovementFile(target).createIfMissing();
     qsizetype filed = 0;
+    QByteArray content;
     for (;;) {
-        const QByteArray content = store::ReadFileBytes(pending);
-        if (content.size() <= filed)
+        content = store::ReadFileBytes(pending);
+        const qsizetype complete = content.lastIndexOf('\n') + 1;
+        if (complete <= filed)
             break;
         std::vector<QByteArray> unreadable;
         const std::vector<MovementRecord> rows
-            = ReadPlantRows(ctx, PlantFile::Temperatures, content.mid(filed), &unreadable);
+            = ReadPlantRows(ctx, PlantFile::Temperatures, content.mid(filed, complete - filed), &unreadable);
         AppendLines(pending.parent_path() / FermUnreadableName, unreadable);
         AppendAll(target, rows);
-        filed = content.size();
+        filed = complete;
     }
-    std::error_code error;
-    std::filesystem::remove(pending, error);
-    if (error)
-        throw store::IoError(QStringLiteral("Impossibile cancellare il file %1: %2")
-                                 .arg(store::PathText(pending), QString::fromStdString(error.message())));
+    if (content.size() > filed) {
+        if (filed > 0) // a copy that holds only the unfinished line is left untouched
+            store::WriteFileAtomically(pending, content.mid(filed));
+        return;
+    }
+    Remove(pending);
+}
+
+// A log taken over while the pending copy still waits for the end of its last line: its content
+// goes on after that line, then it is removed.
+const char* const kFermJoiningName = "FERM_DA_ACCODARE.CSV";
+
+void JoinToPending(const std::filesystem::path& joining, const std::filesystem::path& pending)
+{
+    AppendBytes(pending, store::ReadFileBytes(joining));
+    Remove(joining);
 }
 
 } // namespace
@@ -338,9 +376,9 @@ std::vector<QByteArray> ContentLines(const QByteArray& content, bool completeOnl
 std::vector<MovementRecord> ReadPlantRows(const store::Context& ctx, PlantFile file, const QByteArray& content,
                                           std::vector<QByteArray>* unreadable)
 {
-    // The plant programs write their files while the program runs; the files the program writes
-    // itself (temp.txt) or has taken over (the temperature log) are complete.
-    const bool completeOnly = file != PlantFile::LabellerJobs && file != PlantFile::Temperatures;
+    // The plant programs write their files while the program runs (the temperature log too, even
+    // once taken over); the file the program writes itself (temp.txt) is complete.
+    const bool completeOnly = file != PlantFile::LabellerJobs;
     std::vector<MovementRecord> rows;
     for (const QByteArray& original : ContentLines(content, completeOnly)) {
         QByteArray line = original;
@@ -393,12 +431,25 @@ int FileMachineData(const store::Context& ctx, PlantFile file, const std::vector
 
 void ImportPackagingPlcData(store::Context& ctx)
 {
-    ImportPair(ctx, {{PlantFile::OrdersSent, "DATASEND.CSV"}, {PlantFile::PackagingResults, "DATA.CSV"}});
+    ImportPair(ctx, {{PlantFile::OrdersSent, "DATASEND.CSV"}, {PlantFile::PackagingResults, kPackagingResultsName}});
 }
 
 void ImportBrewhousePlcData(store::Context& ctx)
 {
     ImportPair(ctx, {{PlantFile::BrewsSent, "DATAINVIATI.CSV"}, {PlantFile::BrewsMade, "DATACOTTA.CSV"}});
+}
+
+std::vector<UnreadableResult> UnreadablePackagingResults(const store::Context& ctx)
+{
+    const std::filesystem::path path = ctx.LogFolder / kPackagingResultsName;
+    if (!Exists(path))
+        return {};
+    std::vector<QByteArray> lines;
+    ReadPlantRows(ctx, PlantFile::PackagingResults, store::ReadFileBytes(path), &lines);
+    std::vector<UnreadableResult> results;
+    for (const QByteArray& line : lines)
+        results.push_back({line, store::Cp1252ToUnicode(Fields(line).at(1))});
+    return results;
 }
 
 void ImportLabellerData(store::Context& ctx)
@@ -426,14 +477,20 @@ void ImportTemperatureYear(store::Context& ctx, int year)
                                  .arg(store::PathText(folder), QString::fromStdString(error.message())));
     const std::filesystem::path log = folder / "FERM.CSV";
     const std::filesystem::path pending = folder / FermPendingName;
+    const std::filesystem::path joining = folder / kFermJoiningName;
+    if (Exists(joining))
+        JoinToPending(joining, pending);
     if (Exists(pending))
         FilePending(ctx, year, pending);
     if (!Exists(log))
         return;
     // A log the plant program holds open cannot be taken over now: it is taken at the next import.
-    std::filesystem::rename(log, pending, error);
+    // When the pending copy still holds an unfinished line, the log's lines go on after it.
+    std::filesystem::rename(log, Exists(pending) ? joining : pending, error);
     if (error)
         return;
+    if (Exists(joining))
+        JoinToPending(joining, pending);
     FilePending(ctx, year, pending);
 }
 

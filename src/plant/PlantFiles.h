@@ -29,10 +29,12 @@ enum class PlantFile {
 };
 
 // The rows of a plant file's content, in file order, each cleared and filled as its file's layout
-// says (not yet padded). Lines that fail the file's line filter are skipped. For the files whose
-// unreadable date stops the import (brews sent and made, labeller jobs) such a line throws
-// store::IoError naming the text; for the packaging files it becomes today. A temperature line whose
-// date cannot be read is handed to `unreadable` when given (otherwise skipped).
+// says (not yet padded). Lines that fail the file's line filter are skipped, and so is a last line
+// the plant program has not ended yet (not for temp.txt, which the program writes itself). For the
+// files whose unreadable date stops the import (brews sent and made, labeller jobs) such a line
+// throws store::IoError naming the text; for the orders sent it becomes today. A temperature line or
+// a packaging result whose date cannot be read is handed to `unreadable` when given (otherwise
+// skipped): it is never filed.
 std::vector<store::MovementRecord> ReadPlantRows(const store::Context& ctx, PlantFile file, const QByteArray& content,
                                                  std::vector<QByteArray>* unreadable = nullptr);
 
@@ -53,10 +55,20 @@ void ImportLabellerData(store::Context& ctx);     // temp.txt of the work folder
 // LOG/<last year>/FERM.CSV into <last year>.TFR, then this year's.
 void ImportTemperatures(store::Context& ctx);
 
+// The packaging results of LOG/DATA.CSV that are not filed because a date of theirs cannot be
+// read: each line as the plant wrote it and its order number as it would be filed.
+struct UnreadableResult {
+    QByteArray line;
+    QString order;
+};
+std::vector<UnreadableResult> UnreadablePackagingResults(const store::Context& ctx);
+
 // One year's temperature log. FERM.CSV is first renamed to FermPendingName beside it, so the plant
 // program starts a new FERM.CSV for the lines that follow; the pending copy is removed only once all
 // its lines are in the .TFR file (a copy left by an import that failed is filed first, the next
-// time). Lines whose date cannot be read go to FermUnreadableName beside it, so no line is lost.
+// time). A last line without its line end waits in the pending copy, and the lines of the next
+// FERM.CSV go on after it. Lines whose date cannot be read go to FermUnreadableName beside it, so
+// no line is lost.
 void ImportTemperatureYear(store::Context& ctx, int year);
 inline constexpr const char* FermPendingName = "FERM_IN_IMPORTAZIONE.CSV";
 inline constexpr const char* FermUnreadableName = "FERM_RIGHE_NON_LETTE.CSV";

@@ -12,20 +12,6 @@ namespace {
 
 using namespace curl_support;
 
-size_t collect(char* data, size_t size, size_t count, void* user)
-{
-    const size_t bytes = size * count;
-    static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(bytes));
-    return bytes;
-}
-
-size_t store(char* data, size_t size, size_t count, void* user)
-{
-    const size_t bytes = size * count;
-    auto* file = static_cast<QSaveFile*>(user);
-    return file->write(data, static_cast<qint64>(bytes)) == static_cast<qint64>(bytes) ? bytes : 0;
-}
-
 bool HasControl(const QString& text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
@@ -55,13 +41,14 @@ QByteArray UrlPath(const QString& path, bool directory)
 } // namespace
 
 CurlFtpSession::CurlFtpSession(FtpServer server)
-    : server_(std::move(server)), session_(std::make_unique<Session>(server_.user, server_.password, server_.caFile))
+    : server_(std::move(server)),
+      session_(std::make_unique<Session>(server_.host, server_.port, server_.user, server_.password, server_.caFile))
 {
 }
 
 CurlFtpSession::~CurlFtpSession() = default;
 
-bool CurlFtpSession::perform(const QString& remotePath, bool directory)
+bool CurlFtpSession::perform(const QString& remotePath, bool directory, BoundedSink* sink)
 {
     CURL* curl = session_->handle();
     // Passive mode: no PORT, and the address of the PASV answer is not trusted (the control
@@ -73,9 +60,10 @@ bool CurlFtpSession::perform(const QString& remotePath, bool directory)
     const FtpServer defaults;
     const QByteArray url = "ftp://" + server_.host.toLatin1() + ':' + QByteArray::number(server_.port)
         + UrlPath(remotePath, directory);
-    const std::optional<QString> failed =
-        session_->perform(url, "ftp", !server_.plain, server_.connectTimeoutMs, server_.totalTimeoutMs,
-                                 defaults.connectTimeoutMs, defaults.totalTimeoutMs);
+    const std::optional<QString> failed = session_->perform(
+        url, "ftp", !server_.plain,
+        TransferLimits{server_.connectTimeoutMs, server_.totalTimeoutMs, 0, server_.maxTransferBytes},
+        TransferLimits{defaults.connectTimeoutMs, defaults.totalTimeoutMs, 0, defaults.maxTransferBytes}, sink);
     error_ = failed.value_or(QString());
     return !failed;
 }
@@ -145,10 +133,10 @@ std::optional<std::vector<FtpEntry>> CurlFtpSession::list(const QString& folder)
     CURL* curl = session_->handle();
     curl_easy_reset(curl);
     QByteArray listing;
+    BoundedSink sink;
+    sink.bytes = &listing;
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "MLSD");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
-    if (!perform(folder, true))
+    if (!perform(folder, true, &sink))
         return std::nullopt;
     return ParseMachineListing(listing);
 }
@@ -164,11 +152,10 @@ bool CurlFtpSession::download(const QString& remotePath, const QString& localPat
         error_ = file.errorString();
         return false;
     }
-    CURL* curl = session_->handle();
-    curl_easy_reset(curl);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &store);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &file);
-    if (!perform(remotePath, false)) {
+    curl_easy_reset(session_->handle());
+    BoundedSink sink;
+    sink.device = &file;
+    if (!perform(remotePath, false, &sink)) {
         file.cancelWriting();
         return false;
     }

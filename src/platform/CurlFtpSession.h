@@ -13,6 +13,7 @@ namespace platform {
 
 namespace curl_support {
 class Session;
+struct BoundedSink;
 }
 
 // An FTP server as the program reaches it: explicit FTPS (AUTH TLS, then the control and the data
@@ -26,6 +27,9 @@ struct FtpServer {
     bool plain = false; // no TLS at all: the account must say so
     int connectTimeoutMs = 15000;
     int totalTimeoutMs = 120000; // for each command or transfer
+    // What one listing or one download may bring: far above any folder or file of the machines,
+    // so that a server sending without end is stopped.
+    qint64 maxTransferBytes = 16 * 1024 * 1024;
     QString caFile;              // extra trusted CA certificates (PEM); empty = the system's
 };
 
@@ -38,7 +42,8 @@ struct FtpEntry {
 // server sees one session from connect() to the destruction of the object (which says QUIT).
 // Remote paths are the server's own paths (relative to the login folder unless they start with
 // "/"); a path holding a control character is refused before anything is sent. Each call returns
-// whether it succeeded; error() tells why the last one failed.
+// whether it succeeded; error() tells why the last one failed, in the program's words, naming the
+// server. A listing or a download longer than the server's limit fails.
 class CurlFtpSession {
 public:
     explicit CurlFtpSession(FtpServer server);
@@ -58,7 +63,7 @@ public:
     const QString& error() const { return error_; }
 
 private:
-    bool perform(const QString& remotePath, bool directory);
+    bool perform(const QString& remotePath, bool directory, curl_support::BoundedSink* sink = nullptr);
     bool serverCommands(const QList<QByteArray>& lines, const QStringList& paths);
 
     FtpServer server_;

@@ -8,28 +8,6 @@ namespace {
 
 using namespace curl_support;
 
-struct Sink {
-    QByteArray* body;
-    qint64 limit;
-    bool overflow = false;
-};
-
-size_t collect(char* data, size_t size, size_t count, void* user)
-{
-    auto* sink = static_cast<Sink*>(user);
-    const size_t bytes = size * count;
-    if (static_cast<qint64>(sink->body->size()) + static_cast<qint64>(bytes) > sink->limit) {
-        sink->overflow = true;
-        return 0; // anything but `bytes` makes libcurl abort the transfer
-    }
-    try {
-        sink->body->append(data, static_cast<qsizetype>(bytes));
-    } catch (...) {
-        return 0; // no exception may cross libcurl's C frames
-    }
-    return bytes;
-}
-
 bool isHttpUrl(const QString& url)
 {
     return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
@@ -105,7 +83,9 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request, const QByteArra
     const qint64 limit = request.maxBodyBytes > 0 ? request.maxBodyBytes : 0;
 
     HttpResponse response;
-    Sink sink{&response.body, limit};
+    BoundedSink sink;
+    sink.bytes = &response.body;
+    sink.limit = limit;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const QByteArray url = request.url.toUtf8();
     const QByteArray caFile = request.caFile.toLocal8Bit();
@@ -134,11 +114,7 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request, const QByteArra
     RequireVerifiedTls(curl, caFile);
     if (headers)
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    // A declared length above the limit fails before the body is read; the write callback
-    // catches answers without one.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    ReceiveInto(curl, sink);
 
     const CURLcode rc = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);

@@ -12,13 +12,6 @@ namespace {
 
 using namespace curl_support;
 
-size_t collect(char* data, size_t size, size_t count, void* user)
-{
-    const size_t bytes = size * count;
-    static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(bytes));
-    return bytes;
-}
-
 // A mailbox name as an IMAP quoted string; nothing when it cannot be one.
 std::optional<QByteArray> Quoted(const QString& name)
 {
@@ -38,31 +31,44 @@ std::optional<QByteArray> Quoted(const QString& name)
 } // namespace
 
 CurlImapSession::CurlImapSession(ImapServer server)
-    : server_(std::move(server)), session_(std::make_unique<Session>(server_.user, server_.password, server_.caFile))
+    : server_(std::move(server)),
+      session_(std::make_unique<Session>(server_.host, server_.port, server_.user, server_.password, server_.caFile))
 {
 }
 
 CurlImapSession::~CurlImapSession() = default;
 
-bool CurlImapSession::perform(const QByteArray& urlPath, QByteArray* response)
+bool CurlImapSession::perform(const QByteArray& urlPath, QByteArray* response, Answer answer)
 {
-    CURL* curl = session_->handle();
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, response);
     // On port 143 the STARTTLS upgrade is required, never skipped when the server does not offer it.
     const bool implicitTls = server_.security == ImapServer::Security::ImplicitTls;
     const QByteArray url = (implicitTls ? QByteArrayLiteral("imaps://") : QByteArrayLiteral("imap://"))
         + server_.host.toLatin1() + ':' + QByteArray::number(server_.port) + urlPath;
     const ImapServer defaults;
-    const std::optional<QString> failed =
-        session_->perform(url, implicitTls ? "imaps" : "imap", true,
-                                 server_.connectTimeoutMs, server_.totalTimeoutMs,
-                                 defaults.connectTimeoutMs, defaults.totalTimeoutMs);
+    const int readMs = server_.readTimeoutMs > 0 ? server_.readTimeoutMs : defaults.readTimeoutMs;
+    const int connectMs = server_.connectTimeoutMs > 0 ? server_.connectTimeoutMs : defaults.connectTimeoutMs;
+    // The answer to a command comes in one piece, so the read time-out bounds all of it (after the
+    // connection's own time at the login); only a whole message may take longer while it keeps
+    // coming. (libcurl says goodbye to a server that missed a command's answer and waits once more
+    // for that, unless the overall time ran out.)
+    const int totalMs = answer == Answer::Message ? server_.totalTimeoutMs
+        : answer == Answer::Login                 ? connectMs + readMs
+                                                  : readMs;
+    BoundedSink sink;
+    sink.bytes = response;
+    const std::optional<QString> failed = session_->perform(
+        url, implicitTls ? "imaps" : "imap", true,
+        TransferLimits{server_.connectTimeoutMs, totalMs, readMs, server_.maxTransferBytes},
+        TransferLimits{defaults.connectTimeoutMs, defaults.totalTimeoutMs, defaults.readTimeoutMs,
+                       defaults.maxTransferBytes},
+        &sink);
+    if (failed)
+        response->clear(); // a part of an answer is never read as a whole one
     error_ = failed.value_or(QString());
     return !failed;
 }
 
-std::optional<QByteArray> CurlImapSession::command(const QByteArray& line)
+std::optional<QByteArray> CurlImapSession::command(const QByteArray& line, Answer answer)
 {
     if (!session_->isOpen()) {
         error_ = QStringLiteral("non connesso");
@@ -72,7 +78,7 @@ std::optional<QByteArray> CurlImapSession::command(const QByteArray& line)
     request_ = line;
     curl_easy_setopt(session_->handle(), CURLOPT_CUSTOMREQUEST, request_.constData());
     QByteArray response;
-    if (!perform("/", &response))
+    if (!perform("/", &response, answer))
         return std::nullopt;
     return response;
 }
@@ -92,7 +98,7 @@ bool CurlImapSession::login()
         error_ = QStringLiteral("impossibile avviare la connessione");
         return false;
     }
-    return command("NOOP").has_value();
+    return command("NOOP", Answer::Login).has_value();
 }
 
 std::optional<QStringList> CurlImapSession::listMailboxes()
@@ -168,9 +174,14 @@ std::optional<QByteArray> CurlImapSession::message(qint64 uid)
     curl_easy_reset(session_->handle());
     QByteArray response;
     const QByteArray path = '/' + QUrl::toPercentEncoding(selected_) + "/;UID=" + QByteArray::number(uid);
-    if (!perform(path, &response))
+    if (!perform(path, &response, Answer::Message))
         return std::nullopt;
     return response;
+}
+
+bool CurlImapSession::tooLarge() const
+{
+    return session_->overflowed();
 }
 
 bool CurlImapSession::setFlags(qint64 uid, const QStringList& flags)

@@ -25,13 +25,17 @@ struct ImapServer {
     QString user;
     QString password;
     int connectTimeoutMs = 10000;
-    int totalTimeoutMs = 60000; // for each command
+    int readTimeoutMs = 10000;  // the server silent this long, or a command's answer not whole by then: it fails
+    int totalTimeoutMs = 60000; // for a whole message, however steadily the server sends
+    // What one answer may bring (a whole message among them): far above any mail of the labeller,
+    // so that a server announcing or sending a message without end is stopped.
+    qint64 maxTransferBytes = 16 * 1024 * 1024;
     QString caFile;             // extra trusted CA certificates (PEM); empty = the system's
 };
 
 // One IMAP session on libcurl: the first call connects and logs in, every later call reuses that
 // connection, and the destruction of the object logs out. Each call returns nothing (or false)
-// when it fails; error() tells why.
+// when it fails; error() tells why, in the program's words, naming the server.
 class CurlImapSession {
 public:
     explicit CurlImapSession(ImapServer server);
@@ -51,10 +55,13 @@ public:
     bool setFlags(qint64 uid, const QStringList& flags);
 
     const QString& error() const { return error_; }
+    // Whether the last call failed because the server sent more than its limit.
+    bool tooLarge() const;
 
 private:
-    std::optional<QByteArray> command(const QByteArray& line);
-    bool perform(const QByteArray& urlPath, QByteArray* response);
+    enum class Answer { Login, Command, Message };
+    std::optional<QByteArray> command(const QByteArray& line, Answer answer = Answer::Command);
+    bool perform(const QByteArray& urlPath, QByteArray* response, Answer answer);
 
     ImapServer server_;
     std::unique_ptr<curl_support::Session> session_;

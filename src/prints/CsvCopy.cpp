@@ -27,7 +27,9 @@ QByteArray Cp1252(const QString& text)
 QString CsvText(const QString& value)
 {
     QString out = value;
-    if (!out.isEmpty() && (out[0] == u'=' || out[0] == u'+' || out[0] == u'-' || out[0] == u'@'))
+    // A spreadsheet also runs a formula after a leading tab or carriage return, which texts
+    // imported from other programs can carry.
+    if (!out.isEmpty() && QStringView(u"=+-@\t\r").contains(out[0]))
         out.prepend(u'\'');
     if (out.contains(u';') || out.contains(u'"') || out.contains(u'\n') || out.contains(u'\r')) {
         out.replace(QStringLiteral("\""), QStringLiteral("\"\""));

@@ -19,7 +19,7 @@ namespace prints {
 //
 // Texts are written as held, except that a text holding ";", a double quote or a line break is
 // put in double quotes (inner quotes doubled), so that it stays one field, and a text starting
-// with "=", "+", "-" or "@" gets a leading "'", so that a spreadsheet shows it instead of
+// with "=", "+", "-", "@", a tab or a carriage return gets a leading "'", so that a spreadsheet shows it instead of
 // running it as a formula. Numbers are never quoted: a decimal comma and no thousands
 // separator; dates "DD/MM/YYYY".
 class CsvCopy {

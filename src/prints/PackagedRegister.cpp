@@ -781,8 +781,11 @@ PackagedCarryOver ComputePackagedCarryOver(const std::vector<PackagedYear>& earl
         }
     for (const store::MovementRecord& r : year) {
         const double day = std::round(r.DATMOV);
-        // Movements up to the cut-off belong to registers kept before this one.
-        if (beforeCutoff(day) || day >= std::round(from))
+        // The cut-off leaves out earlier years kept in registers before this one. The plain
+        // register sums the printed year's own records whatever their date, so that a print from
+        // March agrees with the January print of the same file; the register with guarantee
+        // columns leaves out the year's records up to the cut-off as well.
+        if ((withGuarantees && beforeCutoff(day)) || day >= std::round(from))
             continue;
         const PackagedKind kind = KindOf(r);
         stock(r, kind);

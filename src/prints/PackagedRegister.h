@@ -82,8 +82,10 @@ struct PackagedYear {
 
 // The carry-over into a period starting on `from`, from the earlier years (`earlier`, the stock of
 // a suspended regime and, with guarantees, the guarantee balance) and the printed year's records
-// before `from`. Records up to the installation's cut-off are left out of the stock, and those of
-// the printed year entirely; guarantee movements of earlier years always count.
+// before `from`. Records of earlier years up to the installation's cut-off are left out of the
+// stock; guarantee movements of earlier years always count. The printed year's own records count
+// whatever their date in the plain register; with guarantees those up to the cut-off are left out
+// entirely.
 PackagedCarryOver ComputePackagedCarryOver(const std::vector<PackagedYear>& earlier,
                                            const std::vector<store::MovementRecord>& year, double from,
                                            std::optional<double> cutoff, bool withGuarantees);

@@ -9,6 +9,7 @@
 #include "store/OpeningStocks.h"
 #include "store/Paths.h"
 #include "store/RecordFile.h"
+#include "store/Registers.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -191,8 +192,9 @@ WortSummary ComputeWortSummary(const store::Context& ctx, double date)
             (earlier ? s.openingHecto : s.producedHecto) += hecto;
         }
         for (const store::MovementRecord& r : read(year, u"CND")) {
+            // Sales, returns, transfers and a transfer's waste move beer already packaged.
             const bool packaging = r.TIPMOV == "C";
-            if ((!packaging && r.TIPMOV != "Z") || !UpTo(r.DATMOV, date))
+            if ((!packaging && !store::IsWortWaste(r)) || !UpTo(r.DATMOV, date))
                 continue;
             const double litres = Rounded(packaging ? r.RESPRE : r.ELITRI);
             const double hecto = r.LITRII;

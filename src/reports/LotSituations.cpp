@@ -5,6 +5,7 @@
 #include "reports/SearchReport.h"
 #include "store/Cp1252.h"
 #include "store/Dates.h"
+#include "store/Registers.h"
 
 #include <array>
 #include <cmath>
@@ -18,7 +19,7 @@ PackagedMove ClassifyPackaged(const store::MovementRecord& record)
     if (type == "C")
         return PackagedMove::Packaging;
     if (type == "Z")
-        return PackagedMove::FinalWaste;
+        return store::IsWortWaste(record) ? PackagedMove::FinalWaste : PackagedMove::TransferWaste;
     if (type == "S" || type == "E")
         return PackagedMove::Sale;
     if (type == "R")
@@ -101,6 +102,7 @@ std::optional<std::array<double, SituationSums::Count>> Contribution(const store
         break;
     case PackagedMove::TransferUnload:
     case PackagedMove::TransferLoad:
+    case PackagedMove::TransferWaste:
     case PackagedMove::Other:
         break; // their excise only
     }
@@ -354,6 +356,7 @@ struct StockSums {
             unloaded += r.FINALE;
             break;
         case PackagedMove::FinalWaste:
+        case PackagedMove::TransferWaste:
         case PackagedMove::Guarantee:
         case PackagedMove::Other:
             break;

@@ -22,7 +22,8 @@ namespace reports {
 
 enum class PackagedMove {
     Packaging,      // "C"
-    FinalWaste,     // "Z"
+    FinalWaste,     // "Z" entered on its own: wort lost
+    TransferWaste,  // "Z" of a transfer (linked to its unload): beer lost while racking
     Sale,           // "S" sale, "E" e-AD transfer
     Return,         // "R"
     TransferUnload, // "I"

@@ -2,6 +2,7 @@
 
 #include "reports/SearchReport.h"
 #include "store/Dates.h"
+#include "store/Numbers.h"
 
 #include <cmath>
 
@@ -63,9 +64,9 @@ bool PackagedListed(const MovementRecord& r, const PackagedFilters& f, const Dat
         return false;
     if (f.container != kAllContainers && ContainerChoiceOf(r) != f.container)
         return false;
-    if (f.plato != 0 && !(std::abs(r.GRAREA - f.plato) < 0.001))
+    if (f.plato != 0 && !store::DifferByLessThan(r.GRAREA, f.plato, 0.001))
         return false;
-    if (f.volume != 0 && !(std::abs(r.LITPRE - f.volume) < 0.001))
+    if (f.volume != 0 && !store::DifferByLessThan(r.LITPRE, f.volume, 0.001))
         return false;
     // Guarantee deposits and receipt notes move no beer.
     if (r.TIPMOV == "G" || r.TIPMOV == "e")
@@ -150,7 +151,10 @@ void PrintPackagedSearch(prints::ReportCanvas& canvas, const std::filesystem::pa
                           containers += row.containers;
                           litres += row.litres;
                           degrees += row.degrees;
-                          waste += row.waste;
+                          // The rows of sales and unloads show the waste litres they hold, but
+                          // only a waste row adds to the waste total.
+                          if (row.type == u"Z")
+                              waste += row.waste;
                           excise += r.KIWATT;
                           const QString date = store::FormatItalianDate(r.DATMOV);
                           const QString beer = r.TBIRRA.toQString();

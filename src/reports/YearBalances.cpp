@@ -5,6 +5,8 @@
 #include "reports/SearchCommon.h"
 #include "reports/SearchReport.h"
 #include "store/Dates.h"
+#include "store/Numbers.h"
+#include "store/Registers.h"
 
 #include <cmath>
 #include <string>
@@ -188,8 +190,9 @@ std::vector<YieldRow> ComputeYields(const std::filesystem::path& registersFolder
         lot.wort += r.LITRII;
     });
     ScanYear(registersFolder, "CND", year, [&](const MovementRecord& r) {
+        // A transfer's waste is of beer already counted as packaged.
         const bool packaging = r.TIPMOV == "C";
-        if (!packaging && r.TIPMOV != "Z")
+        if (!packaging && !store::IsWortWaste(r))
             return;
         Lot* lot = lots.find(r.LMOSTO.view());
         if (!lot)
@@ -201,7 +204,7 @@ std::vector<YieldRow> ComputeYields(const std::filesystem::path& registersFolder
     });
     KeyedRows<YieldRow> recipes;
     for (const Lot& lot : lots.rows()) {
-        if (!(std::fabs(lot.wort - lot.waste - lot.packaged) < kFullyPackagedTolerance))
+        if (!store::DifferByLessThan(lot.wort - lot.waste, lot.packaged, kFullyPackagedTolerance))
             continue;
         YieldRow& row = recipes.at(lot.recipeKey, [&] { return YieldRow{lot.recipe}; });
         row.lots += 1;

@@ -5,6 +5,7 @@
 #include "store/Dates.h"
 #include "store/IoError.h"
 #include "store/Numbers.h"
+#include "store/Registers.h"
 
 namespace reports {
 
@@ -81,7 +82,8 @@ YearEndFigures ComputeYearEndFigures(const std::filesystem::path& registersFolde
                                   f.GRAREA += litres;
                               } else if (kind == "R") {
                                   f.GRAREA += litres;
-                              } else if (kind == "Z") {
+                              } else if (store::IsWortWaste(r)) {
+                                  // A transfer's waste is of beer already packaged, not wort.
                                   f.ELITRI -= r.ELITRI;
                               } else if (kind == "E" || kind == "S") {
                                   f.GRAREA -= litres;

@@ -46,7 +46,8 @@ typedef int (*qs_interface_version_fn)(void);
 /* Signs `content` with the certificate and private key of a PKCS#12 file (its bytes) opened with
  * `password` (may be empty). Files with the legacy encryption that Windows exports still use open.
  * On QS_OK `*signed_data` (free it with qs_free) holds `*signed_size` bytes of DER CMS signed data.
- * On failure `detail` (when not null) receives a short reason, NUL-terminated within `detail_size`. */
+ * On failure `detail` (when not null) receives a short reason in Italian for the user (never the
+ * library's own English text for a certificate file), NUL-terminated within `detail_size`. */
 typedef int (*qs_sign_with_pfx_fn)(const unsigned char* content, size_t content_size,
                                    const unsigned char* pfx, size_t pfx_size, const char* password,
                                    unsigned char** signed_data, size_t* signed_size,

@@ -130,7 +130,7 @@ Outcome SignContent(const unsigned char* content, std::size_t contentSize, X509*
                     STACK_OF(X509) * extra, std::vector<unsigned char>& out)
 {
     if (contentSize > static_cast<std::size_t>(INT_MAX))
-        return Fail(QS_BAD_ARGUMENT, "file too large");
+        return Fail(QS_BAD_ARGUMENT, "file da firmare troppo grande");
     static const unsigned char nothing = 0;
     BioPtr in(BIO_new_mem_buf(contentSize > 0 ? content : &nothing, static_cast<int>(contentSize)));
     if (!in)
@@ -154,33 +154,40 @@ Outcome SignContent(const unsigned char* content, std::size_t contentSize, X509*
 Outcome SignWithPfx(const unsigned char* content, std::size_t contentSize, const unsigned char* pfx,
                     std::size_t pfxSize, const char* password, std::vector<unsigned char>& out)
 {
-    if (pfx == nullptr || pfxSize == 0 || pfxSize > static_cast<std::size_t>(INT_MAX))
-        return Fail(QS_PFX_UNREADABLE, "empty certificate file");
+    // The reasons are for the brewery's office, in its language: OpenSSL's own texts are dropped.
+    if (pfx == nullptr || pfxSize == 0)
+        return Fail(QS_PFX_UNREADABLE, "il file del certificato è vuoto");
+    if (pfxSize > static_cast<std::size_t>(INT_MAX))
+        return Fail(QS_PFX_UNREADABLE, "il file del certificato è troppo grande");
     LoadProviders();
     BioPtr bio(BIO_new_mem_buf(pfx, static_cast<int>(pfxSize)));
     Pkcs12Ptr p12(bio ? d2i_PKCS12_bio(bio.get(), nullptr) : nullptr);
-    if (!p12)
-        return Fail(QS_PFX_UNREADABLE, TakeOpenSslErrors());
+    if (!p12) {
+        TakeOpenSslErrors();
+        return Fail(QS_PFX_UNREADABLE, "il file non è in formato PKCS#12");
+    }
     // The integrity check is what a wrong password fails; decryption errors after it are the
     // file's (an algorithm this OpenSSL cannot use).
     if (PKCS12_mac_present(p12.get()) && PKCS12_verify_mac(p12.get(), password, -1) != 1) {
         const bool empty = password[0] == '\0';
         if (!empty || PKCS12_verify_mac(p12.get(), nullptr, 0) != 1) {
             TakeOpenSslErrors();
-            return Fail(QS_PFX_PASSWORD);
+            return Fail(QS_PFX_PASSWORD, "la password non apre il file del certificato");
         }
     }
     EVP_PKEY* rawKey = nullptr;
     X509* rawCert = nullptr;
     STACK_OF(X509)* rawChain = nullptr;
-    if (PKCS12_parse(p12.get(), password, &rawKey, &rawCert, &rawChain) != 1)
-        return Fail(QS_PFX_UNREADABLE, TakeOpenSslErrors());
+    if (PKCS12_parse(p12.get(), password, &rawKey, &rawCert, &rawChain) != 1) {
+        TakeOpenSslErrors();
+        return Fail(QS_PFX_UNREADABLE, "il file del certificato usa una cifratura che il modulo di firma non sa aprire");
+    }
     KeyPtr key(rawKey);
     X509Ptr cert(rawCert);
     CertStackPtr chain(rawChain);
     if (!key || !cert || X509_check_private_key(cert.get(), key.get()) != 1) {
         TakeOpenSslErrors();
-        return Fail(QS_PFX_NO_KEY);
+        return Fail(QS_PFX_NO_KEY, "il file non contiene un certificato con la sua chiave privata");
     }
     return SignContent(content, contentSize, cert.get(), key.get(), chain.get(), out);
 }

@@ -2,7 +2,18 @@
 
 #include "store/Dates.h"
 
+#include <algorithm>
+
 namespace store {
+
+bool IsValidUserCode(QStringView code)
+{
+    if (code.size() != 4)
+        return false;
+    return std::ranges::all_of(code, [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    });
+}
 
 QString FlowFileSuffix(int number, double date)
 {

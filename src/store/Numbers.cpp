@@ -275,6 +275,9 @@ QString FormatItalianNumber(int width, int decimals, double value)
 QString FloatToCommaString(int decimals, double value)
 {
     std::string text = FixedDecimalText(value, decimals);
+    // A value that rounds to zero is written as the prints show it, without a sign.
+    if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
+        text.erase(0, 1);
     std::replace(text.begin(), text.end(), '.', ',');
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -319,6 +322,13 @@ void RoundDecimals(double& value, int decimals)
     } else {
         value = std::trunc(y - 0.5) / p;
     }
+}
+
+bool DifferByLessThan(double a, double b, double limit)
+{
+    double difference = std::fabs(a - b);
+    RoundDecimals(difference, 5);
+    return difference < limit;
 }
 
 } // namespace store

@@ -29,7 +29,8 @@ double ParseDecimalLoose(QStringView text, int decimals);
 // characters for sign and integer part; 0 decimals means as many as the value needs, up to 5.
 QString FormatItalianNumber(int width, int decimals, double value);
 
-// CSV format: the fixed decimal text with a decimal comma and no thousands separators.
+// CSV format: the fixed decimal text with a decimal comma and no thousands separators; a value
+// that rounds to zero has no "-".
 QString FloatToCommaString(int decimals, double value);
 
 // 1 when n <= 0, otherwise x multiplied by itself n - 1 times.
@@ -38,5 +39,10 @@ double IntPower(int n, double x);
 // The rounding rule of the whole system: halves away from zero, after a first rounding to
 // 10 decimals that removes binary noise.
 void RoundDecimals(double& value, int decimals);
+
+// Whether two figures differ by strictly less than `limit`, their difference taken at 5 decimals:
+// figures typed with decimals carry binary noise, and a difference that is exactly the limit must
+// not slip under it (nor one a hair above it stay out).
+bool DifferByLessThan(double a, double b, double limit);
 
 } // namespace store

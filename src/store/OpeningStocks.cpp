@@ -238,8 +238,9 @@ void wortAndPackaged(const std::filesystem::path& folder, int year, double first
             const std::string_view type = trimmed(record.TIPMOV);
             const std::string_view lot = trimmed(record.LMOSTO);
 
-            // Packaging and final waste use up the lot's wort.
-            if (type == "C" || type == "Z") {
+            // Packaging and final waste use up the lot's wort; a transfer's waste is of beer
+            // already packaged.
+            if (type == "C" || IsWortWaste(record)) {
                 if (WortLot* entry = wort.find(lot)) {
                     entry->hectolitreDegreesUsed += record.LITRII;
                     entry->litresUsed += type == "C" ? record.RESPRE : record.ELITRI;

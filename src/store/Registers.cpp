@@ -1,12 +1,18 @@
 #include "store/Registers.h"
 
 #include "store/Context.h"
+#include "store/Dates.h"
+#include "store/FileIo.h"
 #include "store/IoError.h"
 #include "store/LockFile.h"
 #include "store/Numbers.h"
+#include "store/Paths.h"
 #include "store/RecordCodec.h"
 #include "store/RecordFile.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <optional>
 
 namespace store {
@@ -14,6 +20,9 @@ namespace store {
 namespace {
 
 constexpr qsizetype kSize = static_cast<qsizetype>(MovementRecord::size);
+
+const QString kRegistersLeftAsTheyWere =
+    QStringLiteral("\n\nIl salvataggio non è stato eseguito: i registri sono rimasti come erano.");
 
 // The register a path names decides the same-day order.
 enum class RegisterKind { Wort, RawMaterials, Packaged, Other };
@@ -97,6 +106,47 @@ QByteArray encoded(const MovementRecord& r)
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), kSize);
 }
 
+// Where a record goes in a register's content: over record `index` (an unsent excise record of
+// its period), or before it (`index` = the count appends).
+struct Placement {
+    qsizetype index = 0;
+    bool replaces = false;
+};
+
+// Pads `added`, rounds its date to the day, numbers it when its number is 0 and finds its place.
+Placement place(const QByteArray& bytes, const std::filesystem::path& path, MovementRecord& added)
+{
+    PadMovement(added);
+    RoundDecimals(added.DATMOV, 0);
+    const qsizetype count = bytes.size() / kSize;
+    if (added.Number == 0) {
+        std::int32_t highest = 0;
+        for (qsizetype k = 0; k < count; ++k)
+            highest = std::max(highest, int32At(bytes, k, kNumberOffset));
+        added.Number = NextRecordNumber(highest, path);
+    }
+    const RegisterKind kind = kindOf(path);
+    for (qsizetype k = 0; k < count; ++k) {
+        MovementRecord read = recordAt(bytes, k);
+        RoundDecimals(read.DATMOV, 0);
+        const bool before = goesBefore(kind, added, read);
+        if (replaces(added, read))
+            return {k, true};
+        if (before)
+            return {k, false};
+    }
+    return {count, false};
+}
+
+// The first record numbered `number`.
+std::optional<qsizetype> indexOfNumber(const QByteArray& bytes, std::int32_t number)
+{
+    for (qsizetype k = 0; k < bytes.size() / kSize; ++k)
+        if (int32At(bytes, k, kNumberOffset) == number)
+            return k;
+    return std::nullopt;
+}
+
 std::filesystem::path rawMaterialsPathOf(const std::filesystem::path& wortPath)
 {
     QString name = PathText(wortPath.filename());
@@ -119,43 +169,18 @@ MovementRecord openingStock(double date)
 void InsertMovementByDate(Context& ctx, const std::filesystem::path& path)
 {
     MovementRecord& added = ctx.MovEdit;
-    PadMovement(added);
-    RoundDecimals(added.DATMOV, 0);
-
     FileLock lock(ctx.prompt(), path);
     const MovementFile file(path);
     file.createIfMissing();
     const QByteArray bytes = file.readBytesForRewrite();
-    const qsizetype count = bytes.size() / kSize;
+    const Placement placement = place(bytes, path, added);
 
-    if (added.Number == 0) {
-        std::int32_t highest = 0;
-        for (qsizetype k = 0; k < count; ++k)
-            highest = std::max(highest, int32At(bytes, k, kNumberOffset));
-        added.Number = NextRecordNumber(highest, path);
-    }
-
-    const RegisterKind kind = kindOf(path);
-    std::optional<qsizetype> position;
-    for (qsizetype k = 0; k < count; ++k) {
-        MovementRecord read = recordAt(bytes, k);
-        RoundDecimals(read.DATMOV, 0);
-        const bool before = goesBefore(kind, added, read);
-        if (replaces(added, read)) {
-            file.writeAt(k, added);
-            lock.release();
-            return;
-        }
-        if (before) {
-            position = k;
-            break;
-        }
-    }
-
-    if (position) {
+    if (placement.replaces) {
+        file.writeAt(placement.index, added);
+    } else if (placement.index < bytes.size() / kSize) {
         const QByteArrayView all(bytes);
         const QByteArray record = encoded(added);
-        file.replaceBytes({all.first(*position * kSize), record, all.sliced(*position * kSize)});
+        file.replaceBytes({all.first(placement.index * kSize), record, all.sliced(placement.index * kSize)});
     } else {
         file.append(added);
     }
@@ -169,12 +194,9 @@ void DeleteMovement(Context& ctx, std::int32_t number, const std::filesystem::pa
         const MovementFile file(path);
         file.createIfMissing();
         const QByteArray bytes = file.readBytesForRewrite();
-        for (qsizetype k = 0; k < bytes.size() / kSize; ++k) {
-            if (int32At(bytes, k, kNumberOffset) == number) {
-                const QByteArrayView all(bytes);
-                file.replaceBytes({all.first(k * kSize), all.sliced((k + 1) * kSize)});
-                break;
-            }
+        if (const std::optional<qsizetype> k = indexOfNumber(bytes, number)) {
+            const QByteArrayView all(bytes);
+            file.replaceBytes({all.first(*k * kSize), all.sliced((*k + 1) * kSize)});
         }
         lock.release();
     }
@@ -197,6 +219,117 @@ void DeleteMovement(Context& ctx, std::int32_t number, const std::filesystem::pa
     if (kept.size() != bytes.size())
         file.replaceBytes({kept});
     lock.release();
+}
+
+RegisterChange::RegisterChange(Context& ctx, const std::vector<std::filesystem::path>& registers)
+{
+    for (const std::filesystem::path& path : registers)
+        if (std::none_of(registers_.begin(), registers_.end(), [&](const Register& r) { return r.path == path; }))
+            registers_.push_back({path, false, {}, {}});
+    std::vector<std::filesystem::path> lockOrder;
+    for (const Register& r : registers_)
+        lockOrder.push_back(r.path);
+    std::sort(lockOrder.begin(), lockOrder.end());
+    for (const std::filesystem::path& path : lockOrder)
+        locks_.push_back(std::make_unique<FileLock>(ctx.prompt(), path));
+    for (Register& r : registers_) {
+        const MovementFile file(r.path);
+        r.existed = file.exists();
+        r.before = file.readBytesForRewrite();
+        r.after = r.before;
+    }
+}
+
+RegisterChange::~RegisterChange() = default;
+
+RegisterChange::Register& RegisterChange::named(const std::filesystem::path& path)
+{
+    for (Register& r : registers_)
+        if (r.path == path)
+            return r;
+    throw IoError(QStringLiteral("Il registro %1 non fa parte della modifica").arg(PathText(path)));
+}
+
+void RegisterChange::remove(std::int32_t number, const std::filesystem::path& path)
+{
+    Register& r = named(path);
+    if (const std::optional<qsizetype> k = indexOfNumber(r.after, number))
+        r.after.remove(*k * kSize, kSize);
+}
+
+void RegisterChange::insert(MovementRecord& record, const std::filesystem::path& path)
+{
+    Register& r = named(path);
+    const Placement placement = place(r.after, path, record);
+    const QByteArray bytes = encoded(record);
+    if (placement.replaces)
+        r.after.replace(placement.index * kSize, kSize, bytes);
+    else
+        r.after.insert(placement.index * kSize, bytes);
+}
+
+void RegisterChange::write()
+{
+    std::vector<const Register*> written;
+    for (const Register& r : registers_) {
+        if (r.after == r.before)
+            continue;
+        try {
+            MovementFile(r.path).replaceBytes({r.after});
+            written.push_back(&r);
+        } catch (const IoError& error) {
+            // What was written goes back as it was, the last first.
+            QStringList notPutBack;
+            for (auto w = written.rbegin(); w != written.rend(); ++w) {
+                try {
+                    if ((*w)->existed)
+                        WriteFileAtomically((*w)->path, (*w)->before);
+                    else
+                        std::filesystem::remove((*w)->path);
+                } catch (const std::exception&) {
+                    notPutBack << PathText((*w)->path);
+                }
+            }
+            if (notPutBack.isEmpty())
+                throw IoError(error.text() + kRegistersLeftAsTheyWere);
+            throw IoError(error.text()
+                          + QStringLiteral("\n\nATTENZIONE: non è stato possibile rimettere com'era il registro %1: "
+                                           "controllare i movimenti.")
+                                .arg(notPutBack.join(QStringLiteral(", "))));
+        }
+    }
+    for (const std::unique_ptr<FileLock>& lock : locks_)
+        lock->release();
+}
+
+void ChangeRegisters(Context& ctx, const std::vector<std::filesystem::path>& registers,
+                     const std::function<void(RegisterChange&)>& steps)
+{
+    std::optional<RegisterChange> change;
+    try {
+        change.emplace(ctx, registers);
+        steps(*change);
+    } catch (const IoError& error) {
+        // Nothing has been written yet.
+        throw IoError(error.text() + kRegistersLeftAsTheyWere);
+    }
+    change->write();
+}
+
+void SaveEnteredMovement(Context& ctx, QStringView extension, bool modification)
+{
+    const std::filesystem::path insertPath = RegisterPath(ctx.RegistersFolder, YearText(ctx.MovEdit.DATMOV), extension);
+    ctx.MovEdit.Number = 0;
+    if (!modification) {
+        InsertMovementByDate(ctx, insertPath);
+        return;
+    }
+    const std::filesystem::path deletePath =
+        RegisterPath(ctx.RegistersFolder, YearText(ctx.MovChosen.DATMOV), extension);
+    ChangeRegisters(ctx, {deletePath, insertPath}, [&](RegisterChange& change) {
+        change.remove(ctx.MovChosen.Number, deletePath);
+        change.insert(ctx.MovEdit, insertPath);
+    });
 }
 
 MovementRecord RawMaterialOpeningStock(const QString& material, double kilograms, double firstOfJanuary)
@@ -235,6 +368,11 @@ MovementRecord PackagedOpeningStock(const PackagedStock& stock, double firstOfJa
     r.RESPRE = stock.litres;
     PadMovement(r);
     return r;
+}
+
+bool IsWortWaste(const MovementRecord& record)
+{
+    return record.TIPMOV == "Z" && record.LinkNumber == 0;
 }
 
 } // namespace store

@@ -2,10 +2,15 @@
 
 #include "store/Records.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace store {
 
@@ -26,6 +31,57 @@ void InsertMovementByDate(Context& ctx, const std::filesystem::path& path);
 // is a brew, the brew's automatic unloads (same `LinkNumber`) leave the raw-materials register
 // of the same year. Throws IoError; each register is then either as it was or fully rewritten.
 void DeleteMovement(Context& ctx, std::int32_t number, const std::filesystem::path& path);
+
+class FileLock;
+
+// A change of one or more registers that stands or falls whole: a modification (the old records
+// out, the new ones in, maybe in the register of another year) or a movement made of linked
+// records. Every register is locked for the whole change and changed in memory by the same rules as
+// InsertMovementByDate and DeleteMovement; each is then written once. Should one of them fail to be
+// written, those already written get their old content back, so a failed save never loses the old
+// movement nor leaves half of a new one.
+class RegisterChange {
+public:
+    // Locks each register (each once, in name order, so that two computers changing the same two
+    // registers never wait for each other) and reads it. Throws IoError.
+    RegisterChange(Context& ctx, const std::vector<std::filesystem::path>& registers);
+    ~RegisterChange();
+    RegisterChange(const RegisterChange&) = delete;
+    RegisterChange& operator=(const RegisterChange&) = delete;
+
+    // Removes the first record numbered `number`, as DeleteMovement does. No brew's unloads go with it:
+    // this is for the registers without a cascade.
+    void remove(std::int32_t number, const std::filesystem::path& path);
+    // Places `record` as InsertMovementByDate places `MovEdit`; it comes back padded, its date
+    // rounded to the day, with its final number. Throws IoError.
+    void insert(MovementRecord& record, const std::filesystem::path& path);
+
+    // Writes every register that changed, in the order they were named, and releases the locks.
+    // Throws IoError; its text then says whether the registers were left as they were.
+    void write();
+
+private:
+    struct Register {
+        std::filesystem::path path;
+        bool existed = false;
+        QByteArray before;
+        QByteArray after;
+    };
+    Register& named(const std::filesystem::path& path);
+
+    std::vector<std::unique_ptr<FileLock>> locks_;
+    std::vector<Register> registers_;
+};
+
+// Runs `steps` on the registers named and writes them, all or nothing (see RegisterChange). Any
+// failure is an IoError whose text tells the user what became of the registers.
+void ChangeRegisters(Context& ctx, const std::vector<std::filesystem::path>& registers,
+                     const std::function<void(RegisterChange&)>& steps);
+
+// Saves the movement entered in `MovEdit` into the register `extension` of its date's year,
+// numbered anew; a modification also removes `MovChosen` from the register of its own year, in the
+// same change, so the old record stays when the new one cannot be written.
+void SaveEnteredMovement(Context& ctx, QStringView extension, bool modification);
 
 // Opening stocks of a year: every record numbered -100, `TIPMOV` "C".
 inline constexpr std::int32_t kOpeningStockNumber = -100;
@@ -49,5 +105,11 @@ struct PackagedStock {
     double litres = 0;              // of the first movement plus those loaded after it
 };
 MovementRecord PackagedOpeningStock(const PackagedStock& stock, double firstOfJanuary);
+
+// A waste record "Z" of the packaged-product register that takes its litres off the wort: a final
+// waste entered on its own. The "Z" a transfer writes for the beer lost while racking carries the
+// unload's number in `LinkNumber`; that beer left the wort when it was packaged, so it belongs
+// with the packaged product (its register's waste column, its stock) and never with the wort.
+bool IsWortWaste(const MovementRecord& record);
 
 } // namespace store

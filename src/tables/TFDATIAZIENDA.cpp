@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "platform/Screens.h"
 #include "store/Context.h"
+#include "store/FlowNames.h"
 #include "store/IoError.h"
 #include "store/Paths.h"
 #include "store/Tables.h"
@@ -238,6 +239,7 @@ TFDATIAZIENDA::TFDATIAZIENDA(store::Context& ctx, QWidget* parent) : QDialog(par
     onExit(UFFDO1, &TFDATIAZIENDA::UFFDO1Exit);
     onExit(CAUESO, &TFDATIAZIENDA::CAUESOExit);
     onExit(TIPOIN, &TFDATIAZIENDA::TIPOINExit);
+    onExit(CODUTE, &TFDATIAZIENDA::CODUTEExit);
 
     // Reaching the confirm button checks the data. Connected after the field exits, so that the
     // field just left is checked first; when its check kept the focus, the button was not reached.
@@ -313,6 +315,17 @@ bool TFDATIAZIENDA::checkName()
     return false;
 }
 
+bool TFDATIAZIENDA::checkUserCode()
+{
+    // Empty until the customs service has assigned one; the flow screens then refuse to make a
+    // flow. A code typed must be one a flow's name can begin with.
+    const QString code = text(CODUTE);
+    if (code.isEmpty() || store::IsValidUserCode(code))
+        return true;
+    ctx_.prompt().showMessage(store::kBadUserCodeMessage);
+    return false;
+}
+
 bool TFDATIAZIENDA::CACCI1Exit()
 {
     if (checkExciseCode())
@@ -370,6 +383,14 @@ bool TFDATIAZIENDA::CAUESOExit()
         return true;
     ctx_.prompt().showMessage(QStringLiteral("DIGITA: C per Contalitri, E per misuratore Energetico"));
     stayIn(CAUESO);
+    return false;
+}
+
+bool TFDATIAZIENDA::CODUTEExit()
+{
+    if (checkUserCode())
+        return true;
+    stayIn(CODUTE);
     return false;
 }
 
@@ -432,6 +453,10 @@ bool TFDATIAZIENDA::BCONFEnter()
     } catch (const store::IoError& error) {
         ctx_.prompt().showMessage(error.text());
         UFFDO1->setFocus();
+        return false;
+    }
+    if (!checkUserCode()) {
+        CODUTE->setFocus();
         return false;
     }
     ctx_.CompanyEdit = BuildCompanyRecord(fields(), ctx_.CompanyBefore);

@@ -62,6 +62,7 @@ public:
     bool UFFDO1Exit();
     bool CAUESOExit();
     bool TIPOINExit();
+    bool CODUTEExit();
 
     void BUFFDOGClick();
     void BNUFFDOGClick();
@@ -117,6 +118,7 @@ private:
     void pickOffice();
     bool checkExciseCode();
     bool checkName();
+    bool checkUserCode();
     CompanyFields fields() const;
     void fillFromRecord(const store::UserRecord& record);
     void clearFields();

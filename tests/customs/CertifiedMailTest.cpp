@@ -3,6 +3,7 @@
 #include "customs/PecAccount.h"
 #include "customs/RtfTemplates.h"
 #include "platform/CurlSmtpSender.h"
+#include "platform/ReceivedMail.h"
 #include "store/Dates.h"
 #include "store/RecordFile.h"
 #include "support/Fixtures.h"
@@ -11,6 +12,7 @@
 #include "MailTestSupport.h"
 
 #include <QJsonArray>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,31 @@ TEST(MimeMessage, ValuesThatCouldAddHeaderLinesAreRefused)
         const BuiltMessage built = BuildMimeMessage(content);
         EXPECT_FALSE(built.error.isEmpty());
         EXPECT_TRUE(built.text.isEmpty());
+    }
+}
+
+// A certified mail's date is part of what it proves: a mail reader must read back the instant it was
+// written at, whatever the offset of the office's clock.
+TEST(MimeMessage, TheDateHeaderReadsBackAsTheSameInstant)
+{
+    const std::pair<int, const char*> cases[] = {
+        {0, "Fri, 18 Dec 2026 06:06:00 +0000"},
+        {3600, "Fri, 18 Dec 2026 06:06:00 +0100"},
+        {7200, "Fri, 18 Dec 2026 06:06:00 +0200"},
+        {-5 * 3600, "Fri, 18 Dec 2026 06:06:00 -0500"},
+        {-(3 * 3600 + 30 * 60), "Fri, 18 Dec 2026 06:06:00 -0330"},
+    };
+    for (const auto& [offset, header] : cases) {
+        SCOPED_TRACE(header);
+        const QDateTime written(QDate(2026, 12, 18), QTime(6, 6), QTimeZone(offset));
+        const MailContent content{kOwn, {kCustoms}, QStringLiteral("prova"), QStringLiteral("testo"),
+                                  QStringLiteral("1.PDF"), QByteArray("pdf"), written, QStringLiteral("abc123")};
+        const BuiltMessage built = BuildMimeMessage(content);
+        ASSERT_TRUE(built.error.isEmpty());
+        EXPECT_TRUE(built.text.startsWith("Date: " + QByteArray(header) + "\r\n")) << built.text.first(60).toStdString();
+        const QDateTime read = platform::ParseReceivedMail(built.text).date;
+        ASSERT_TRUE(read.isValid());
+        EXPECT_EQ(read.toSecsSinceEpoch(), written.toSecsSinceEpoch());
     }
 }
 

@@ -87,6 +87,14 @@ struct Office {
         type(keys);
     }
     void leaveTo(QWidget* next) { next->setFocus(Qt::TabFocusReason); }
+    // The flow of 3 February number 7 typed and confirmed.
+    void confirmFlow7()
+    {
+        fill(screen->MDARI, QStringLiteral("03022024"));
+        fill(screen->INUCO, QStringLiteral("7"));
+        leaveTo(screen->BCONF);
+        screen->BCONF->click();
+    }
 
     QStringList listed() const
     {
@@ -181,10 +189,7 @@ TEST(CheckScreen, ConfirmFetchesTheOutcomeFromProductionAndStampsNothing)
         Office o(fake);
         const std::string before = testing_support::readBytes(o.t.registers("2024.DER"));
         o.open();
-        o.fill(o.screen->MDARI, QStringLiteral("03022024"));
-        o.fill(o.screen->INUCO, QStringLiteral("7"));
-        o.leaveTo(o.screen->BCONF);
-        o.screen->BCONF->click();
+        o.confirmFlow7();
 
         EXPECT_TRUE(o.t.ctx.UseProductionEndpoint);
         EXPECT_EQ(o.t.ctx.FlowName, QStringLiteral("ABCD0203.C07"));
@@ -208,10 +213,7 @@ TEST(CheckScreen, AnUnreachableServiceGivesItsMessageOnceAndTheHint)
     CustomsFake fake({{}, {Reply::drop()}});
     Office o(fake);
     o.open();
-    o.fill(o.screen->MDARI, QStringLiteral("03022024"));
-    o.fill(o.screen->INUCO, QStringLiteral("7"));
-    o.leaveTo(o.screen->BCONF);
-    o.screen->BCONF->click();
+    o.confirmFlow7();
     EXPECT_EQ(o.t.prompt.messages(),
               QStringList{QStringLiteral("Tentativo di prelievo esito senza risposta, attendi qualche secondo prima di fare il "
                                          "prossimo tentativo")});
@@ -263,4 +265,23 @@ TEST(CheckScreen, AnUnreadableRegisterIsReportedFromAFieldExitInARealMessageBox)
     EXPECT_TRUE(shown.contains(QStringLiteral("2024.DER"))) << shown.toStdString();
     EXPECT_EQ(screen->MOVIMENTI->count(), 0);
     EXPECT_TRUE(screen->isVisible());
+}
+
+// The flow's name begins with the user code: a code that is not one asks the service nothing and
+// says why, with the flow screens' own message.
+TEST(CheckScreen, AWrongUserCodeAsksNothingAndSaysWhy)
+{
+    for (const char* code : {"ABC", "AB-D", ""}) {
+        SCOPED_TRACE(code);
+        CustomsFake fake({{}, {Reply::attachment(accepted("ALCOMB"))}});
+        Office o(fake);
+        o.t.ctx.CompanyData.CODUTE = code;
+        o.open();
+        o.confirmFlow7();
+        EXPECT_EQ(o.t.prompt.messages(),
+                  QStringList{QStringLiteral("CODICE UTENTE DEL SERVIZIO TELEMATICO ERRATO: DEVONO ESSERE 4 LETTERE "
+                                             "MAIUSCOLE O CIFRE")});
+        EXPECT_TRUE(fake.received().empty());
+        EXPECT_EQ(o.screen->ESITO->toPlainText(), QString());
+    }
 }

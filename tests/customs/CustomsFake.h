@@ -35,6 +35,8 @@ public:
         static Reply returnsByReference(const QString& text) { return make("return_href", text); }
         static Reply fault(const QString& text) { return make("fault", text); }
         static Reply drop() { return make("drop"); }
+        // The request is taken and never answered.
+        static Reply silent() { return make("silent"); }
         static Reply status(int status) { return make("status", QString::number(status)); }
         static Reply delayed(double seconds, const QString& text)
         {

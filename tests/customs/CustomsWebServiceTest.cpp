@@ -128,7 +128,7 @@ TEST(CustomsWebService, AServiceThatWantsCredentialsGetsThemAndRefusesWrongOnes)
     EXPECT_EQ(b.t.prompt.messages(), (QStringList{kConnectionError, QStringLiteral("risposta del webservice: ERRORE")}));
 }
 
-TEST(CustomsWebService, OnlyALowerCaseSuccessoIsASuccess)
+TEST(CustomsWebService, OnlyALowerCaseSuccessoOfItsOwnIsASuccess)
 {
     const struct {
         const char* reply;
@@ -136,6 +136,11 @@ TEST(CustomsWebService, OnlyALowerCaseSuccessoIsASuccess)
     } cases[] = {
         {"successo", true},
         {"Il file e' stato trasmesso con successo.", true},
+        {"invio con insuccesso", false},
+        {"invio con insuccesso, poi successo", true},
+        {"Invio:successo", true},
+        {"esito: \xc3\xa0successo", false}, // an accented letter is a letter too
+        {"successori", false},
         {"SUCCESSO", false},
         {"Successo", false},
         {"", false},

@@ -142,11 +142,12 @@ TEST(RemindExciseSummary, RemindsThePeriodJustEndedUntilItsSummaryIsMade)
         {"January: a brew the year before", QDate(2025, 1, 10), {brew(QDate(2023, 6, 1))},
          reminder("2^ quindicina di dicembre 2024")},
         {"January: this year's brews do not count", QDate(2025, 1, 10), {brew(QDate(2025, 1, 2))}, {}},
-        {"February ends on the 28th even in a leap year", QDate(2024, 3, 5), {brew(QDate(2024, 2, 29))}, {}},
-        {"a brew on 28 February", QDate(2024, 3, 5), {brew(QDate(2024, 2, 28))}, reminder("Febbraio 2024")},
-        {"first half of December counts a brew of the 16th", QDate(2024, 12, 20), {brew(QDate(2024, 12, 16))},
+        {"February of a leap year ends on the 29th", QDate(2024, 3, 5), {brew(QDate(2024, 2, 29), 0.75)},
+         reminder("Febbraio 2024")},
+        {"a brew on 1 March is past February", QDate(2024, 3, 5), {brew(QDate(2024, 3, 1))}, {}},
+        {"first half of December ends on the 15th", QDate(2024, 12, 20), {brew(QDate(2024, 12, 15), 0.75)},
          reminder("1^ quindicina di dicembre 2024")},
-        {"but not one of the 17th", QDate(2024, 12, 20), {brew(QDate(2024, 12, 17))}, {}},
+        {"a brew of the 16th belongs to the second half", QDate(2024, 12, 20), {brew(QDate(2024, 12, 16))}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

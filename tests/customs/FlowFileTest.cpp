@@ -100,7 +100,7 @@ std::string goldenFlow(const std::string& prefix)
                                                  : "00000000EI\t2024\t03\t\t\t\t1234.50\t1402\tNOTA: ok\t\r\n";
     const std::string cancel = prefix == "ALCODA" ? "00000000EC\t2024\t04\t-10.50\t0.00\t0.00\t-10.50\t1402\tNOTA: a b  c\t\r\n"
                                                   : kCancel;
-    return kHeader + prefix + kExciseCode + "00000000A01234567890     0\t0\t2\t0\t0\t1\t4\t\r\n" + prefix + kExciseCode
+    return kHeader + prefix + kExciseCode + "00000000A01234567890     \t0\t0\t2\t0\t0\t1\t4\t\r\n" + prefix + kExciseCode
          + first + prefix + kExciseCode + kLate + prefix + kExciseCode + cancel;
 }
 
@@ -116,7 +116,12 @@ TEST(FlowFile, WrittenByteForByteWithBothRecordPrefixes)
         ASSERT_EQ(pending.entries.size(), 4);
         const fs::path path = t.dir / "XFIRMA" / "2024" / "ABCD1216.C03";
         WriteFlowFile(t.ctx, path, {day("16/12/2024"), 3}, {0, 1, 2});
-        EXPECT_EQ(readBytes(path), goldenFlow(prefix)) << prefix;
+        const std::string written = readBytes(path);
+        EXPECT_EQ(written, goldenFlow(prefix)) << prefix;
+        // The summary line's fixed part fills columns 1-44; its first TAB is column 45.
+        const std::string summaryLine = written.substr(kHeader.size(), 46);
+        EXPECT_EQ(summaryLine.substr(39, 6), "     \t") << prefix;
+        EXPECT_EQ(summaryLine[45], '0') << prefix;
         EXPECT_EQ(t.ctx.CompanyData.OfficeDigits.str(), "123456");
     }
 }

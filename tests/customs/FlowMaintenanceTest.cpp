@@ -89,15 +89,16 @@ TEST(FlowMaintenance, ReactivationClearsTheStampOfTheTickedRecordsOnly)
     ASSERT_EQ(listed.size(), 3);
     EXPECT_EQ(store::MovementFile(ReactivationListPath(t.ctx)).count(), 3);
 
-    EXPECT_EQ(ReactivateRecords(t.ctx, QStringLiteral("2024"), {0, 2, 7}), 2);
+    const Reactivation done = ReactivateRecords(t.ctx, QStringLiteral("2024"), {1, 2, 7});
+    EXPECT_EQ(done.reactivated, 2);
+    EXPECT_TRUE(done.keptByCorrection.isEmpty());
     const auto after = readRegister(t.ctx, "2024", "DER");
-    const std::vector<int> numbers = {0, 3, 3, 0, 2, 0};
+    const std::vector<int> numbers = {3, 0, 3, 0, 2, 0};
     for (std::size_t i = 0; i < numbers.size(); ++i)
         EXPECT_EQ(after[i].FlowNumber, numbers[i]) << i;
-    EXPECT_EQ(after[0].FlowDate, 0);
+    EXPECT_EQ(after[1].FlowDate, 0);
     EXPECT_EQ(after[3].FlowDate, 0);
-    EXPECT_EQ(after[0].CorrState.str(), "C") << "the correction state stays";
-    EXPECT_EQ(after[3].FlowOp.str(), "C");
+    EXPECT_EQ(after[3].FlowOp.str(), "C") << "a cancel record goes again as a cancel record";
     EXPECT_FALSE(fs::exists(store::LockPath(t.registers("2024.DER"))));
 }
 
@@ -110,11 +111,78 @@ TEST(FlowMaintenance, ReactivationLeavesARecordStampedAgainSinceItWasListed)
     records[1].FlowNumber = 4;               // record 2 went into flow 4 of the same day meanwhile
     records[3].FlowDate = day("18/12/2024"); // and record 4 into flow 3 of another day
     writeRegister(t.ctx, "2024", "DER", records);
-    EXPECT_EQ(ReactivateRecords(t.ctx, QStringLiteral("2024"), {1, 2}), 0);
+    EXPECT_EQ(ReactivateRecords(t.ctx, QStringLiteral("2024"), {1, 2}).reactivated, 0);
     const auto after = readRegister(t.ctx, "2024", "DER");
     EXPECT_EQ(after[1].FlowNumber, 4);
     EXPECT_EQ(after[3].FlowNumber, 3);
     EXPECT_DOUBLE_EQ(after[3].FlowDate, day("18/12/2024"));
+}
+
+// Record 7 (period 02, 2,00) went in flow 1 of 15/03/2024 with record 8; a correction then
+// cancelled it: its cancel record 10 and its replacement 11 (2,50) went in flow 1 of 20/04/2024.
+TEST(FlowMaintenance, ARecordReplacedByACorrectionIsNeverPendingAgain)
+{
+    TestContext t;
+    const double march = day("15/03/2024");
+    const double april = day("20/04/2024");
+    const auto amount = [](MovementRecord m, double kiwatt, int link = 0) {
+        m.KIWATT = kiwatt;
+        m.LinkNumber = link;
+        return m;
+    };
+    const std::vector<MovementRecord> corrected = {
+        amount(excise(7, "E", "02", march, 1, "C"), 2), amount(excise(10, "E", "02", april, 1, "", "C"), 2, 7),
+        amount(excise(11, "E", "02", april, 1, "R"), 2.5, 7), amount(excise(8, "E", "03", march, 1), 3)};
+    writeRegister(t.ctx, "2024", "DER", corrected);
+
+    const QString cancelledEntry = QStringLiteral("2 | 2024 02 I Riepilogo accisa | Importo 2,00");
+    ASSERT_EQ(ListRecordsToReactivate(t.ctx, QStringLiteral("2024"), march, 1),
+              (QStringList{cancelledEntry, QStringLiteral("3 | 2024 03 I Riepilogo accisa | Importo 3,00")}));
+    const Reactivation done = ReactivateRecords(t.ctx, QStringLiteral("2024"), {0, 1});
+    EXPECT_EQ(done.reactivated, 1);
+    EXPECT_EQ(done.keptByCorrection, QStringList{cancelledEntry});
+    const auto after = readRegister(t.ctx, "2024", "DER");
+    EXPECT_EQ(after[0].FlowNumber, 1);
+    EXPECT_DOUBLE_EQ(after[0].FlowDate, march);
+    EXPECT_EQ(after[0].CorrState.str(), "C");
+    EXPECT_EQ(after[3].FlowNumber, 0);
+
+    // The next flow offers record 8 alone, also when record 7 was left unsent by an earlier release.
+    for (const bool leftUnsent : {false, true}) {
+        SCOPED_TRACE(leftUnsent ? "record 7 unsent" : "record 7 stamped");
+        if (leftUnsent) {
+            std::vector<MovementRecord> older = after;
+            older[0].FlowNumber = 0;
+            older[0].FlowDate = 0;
+            writeRegister(t.ctx, "2024", "DER", older);
+        }
+        bool fallback = false;
+        const PendingList pending = LoadPendingRecords(t.ctx, QStringLiteral("2024"), fallback);
+        EXPECT_EQ(pending.entries, QStringList{QStringLiteral("2024 03 <INS>  Riepilogo accisa | Importo 3,00")});
+        const auto copies = store::MovementFile(FlowListPath(t.ctx)).readAll();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(copies[0].Number, 8);
+    }
+
+    // Ticked on its own, the corrected record alone is named; nothing re-activated, nothing written.
+    writeRegister(t.ctx, "2024", "DER", corrected);
+    const std::string before = testing_support::readBytes(t.registers("2024.DER"));
+    ListRecordsToReactivate(t.ctx, QStringLiteral("2024"), march, 1);
+    const Reactivation keptOnly = ReactivateRecords(t.ctx, QStringLiteral("2024"), {0});
+    EXPECT_EQ(keptOnly.reactivated, 0);
+    EXPECT_EQ(testing_support::readBytes(t.registers("2024.DER")), before);
+
+    const struct {
+        Reactivation done;
+        QString message;
+    } messages[] = {
+        {done, kReactivatedMessage + u'\n' + kKeptByCorrectionMessage + u'\n' + cancelledEntry},
+        {keptOnly, kKeptByCorrectionMessage + u'\n' + cancelledEntry},
+        {{2, {}}, kReactivatedMessage},
+        {{0, {}}, QString()},
+    };
+    for (const auto& m : messages)
+        EXPECT_EQ(ReactivationMessage(m.done), m.message);
 }
 
 TEST(FlowMaintenance, MarkingStampsTheTickedRecordsOfTheList)
@@ -183,31 +251,46 @@ TEST(SignatureCleanup, DeletesOnlyTheUsersFilesDirectlyInBothFolders)
     }
 }
 
-TEST(SignatureCleanup, RefusesABadCodeOrFolder)
+TEST(SignatureCleanup, RefusesABadCodeOrFolderAndSaysWhy)
 {
     const auto program = [](const Folders& f) { return store::PathText(f.t.ctx.ProgramFolder); };
+    const QString code = QStringLiteral("il codice utente del servizio telematico non è valido");
+    const QString notSet = QStringLiteral("non è impostata");
+    const QString root = QStringLiteral("è la radice del disco");
+    const QString missing = QStringLiteral("non esiste o non è una cartella");
+    const QString own = QStringLiteral("è una cartella del programma");
+    const QString archive = QStringLiteral("è nell'archivio XFIRMA dei flussi firmati");
     const struct {
         const char* what;
         const char* userCode;
         std::function<QString(const Folders&)> toSign; // empty: the fixture's
+        QString why;
     } cases[] = {
-        {"code 0000", "0000", {}},
-        {"code with a pattern", "AB*D", {}},
-        {"short code", "ABC", {}},
-        {"empty folder", "ABCD", [](const Folders&) { return QString(); }},
-        {"root folder", "ABCD", [](const Folders&) { return QStringLiteral("/"); }},
-        {"root folder through dots", "ABCD", [](const Folders& f) { return store::PathText(f.toSign) + QStringLiteral("/../../../../../../../../.."); }},
-        {"missing folder", "ABCD", [](const Folders& f) { return store::PathText(f.t.dir / "NESSUNA"); }},
-        {"a file", "ABCD", [](const Folders& f) { return store::PathText(f.toSign / "WXYZ1216.C01"); }},
-        {"program folder", "ABCD", program},
-        {"program folder spelt otherwise", "ABCD", [](const Folders& f) { return store::PathText(f.t.dir / "REGISTRI" / ".."); }},
-        {"data folder", "ABCD", [](const Folders& f) { return store::PathText(f.t.ctx.DataFolder) + QStringLiteral("/"); }},
-        {"registers folder", "ABCD", [](const Folders& f) { return store::PathText(f.t.ctx.RegistersFolder); }},
-        {"relative to the program folder", "ABCD", [](const Folders&) { return QStringLiteral("REGISTRI"); }},
+        {"code 0000", "0000", {}, code},
+        {"code with a pattern", "AB*D", {}, code},
+        {"short code", "ABC", {}, code},
+        {"empty folder", "ABCD", [](const Folders&) { return QString(); }, notSet},
+        {"root folder", "ABCD", [](const Folders&) { return QStringLiteral("/"); }, root},
+        {"root folder through dots", "ABCD", [](const Folders& f) { return store::PathText(f.toSign) + QStringLiteral("/../../../../../../../../.."); }, root},
+        {"missing folder", "ABCD", [](const Folders& f) { return store::PathText(f.t.dir / "NESSUNA"); }, missing},
+        {"a file", "ABCD", [](const Folders& f) { return store::PathText(f.toSign / "WXYZ1216.C01"); }, missing},
+        {"program folder", "ABCD", program, own},
+        {"program folder spelt otherwise", "ABCD", [](const Folders& f) { return store::PathText(f.t.dir / "REGISTRI" / ".."); }, own},
+        {"data folder", "ABCD", [](const Folders& f) { return store::PathText(f.t.ctx.DataFolder) + QStringLiteral("/"); }, own},
+        {"registers folder", "ABCD", [](const Folders& f) { return store::PathText(f.t.ctx.RegistersFolder); }, own},
+        {"relative to the program folder", "ABCD", [](const Folders&) { return QStringLiteral("REGISTRI"); }, own},
         {"archive of signed flows", "ABCD", [](const Folders& f) {
              fs::create_directories(f.t.dir / "XFIRMA" / "2024");
              return store::PathText(f.t.dir / "XFIRMA" / "2024");
-         }},
+         }, archive},
+    };
+    // The reason first, then the counts that show nothing was deleted.
+    const auto refused = [](const QStringList& messages, const QString& why, const char* folder) {
+        if (messages.size() != 1)
+            return false;
+        const QStringList lines = messages.front().split(u'\n');
+        return lines.size() == 2 && lines[0].startsWith(QStringLiteral("Nessun file cancellato: ")) && lines[0].contains(why)
+            && (!folder || lines[0].contains(QLatin1String(folder))) && lines[1] == CleanupMessage({});
     };
     for (const auto& c : cases) {
         Folders f;
@@ -228,7 +311,8 @@ TEST(SignatureCleanup, RefusesABadCodeOrFolder)
         if (fs::is_directory(f.t.dir / "XFIRMA" / "2024")) {
             EXPECT_TRUE(fs::exists(f.t.dir / "XFIRMA" / "2024" / "ABCD1216.C01")) << c.what;
         }
-        EXPECT_EQ(f.t.prompt.messages(), QStringList{CleanupMessage({})}) << c.what;
+        EXPECT_TRUE(refused(f.t.prompt.messages(), c.why, c.toSign ? "DAFIRMARE" : nullptr))
+            << c.what << ": " << f.t.prompt.messages().join(u'|').toStdString();
 
         // The same guard holds for the signed folder.
         if (c.toSign) {
@@ -237,6 +321,8 @@ TEST(SignatureCleanup, RefusesABadCodeOrFolder)
             const int kept = g.files();
             DeleteSignatureFiles(g.t.ctx);
             EXPECT_EQ(g.files(), kept) << c.what;
+            EXPECT_TRUE(refused(g.t.prompt.messages(), c.why, "FIRMATI"))
+                << c.what << ": " << g.t.prompt.messages().join(u'|').toStdString();
         }
     }
 }

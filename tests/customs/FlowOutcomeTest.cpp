@@ -8,7 +8,10 @@
 #include "support/TempDir.h"
 #include "support/TestContext.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +141,15 @@ TEST(FlowOutcome, TheParserReportsRegistrationsWarningsAndErrorsAndDecidesTheOut
         {"warnings and errors only after the registration line",
          lines({warning, error, kAccepted, warning, error, " XRiga 5: altro", "SRiga 6 senza blank"}),
          accepted() + QStringList{warned, erred}, "ESITO POSITIVO"},
+        {"a warning naming the record prefix", lines({kAccepted, " SRiga 3: il campo ALCOMB contiene spazi"}),
+         accepted() + QStringList{QStringLiteral("ACCETTATO CON SEGNALAZIONI: Riga 3: il campo ALCOMB contiene spazi")},
+         "ESITO POSITIVO"},
+        {"an error naming the record prefix", lines({kAccepted, " ERiga 4: record ALCODA senza periodo"}),
+         accepted() + QStringList{QStringLiteral("ERRORE SCARTATO: Riga 4: record ALCODA senza periodo")}, "ESITO POSITIVO"},
+        {"a warning naming the prefix before any registration", lines({" SRiga 1: campo ALCOMB", kAccepted}), accepted(),
+         "ESITO POSITIVO"},
+        {"a line naming the prefix after a blank and another letter is a registration",
+         lines({kAccepted, " " + kRejected}), accepted() + rejected(" 20240000001234"), "ESITO NEGATIVO - SCARTATO"},
         {"accepted, then rejected", lines({kAccepted, kRejected}), accepted() + rejected(), "ESITO NEGATIVO - SCARTATO"},
         {"rejected, then accepted", lines({kRejected, kAccepted}), rejected() + accepted(), "ESITO NEGATIVO - SCARTATO"},
         {"line too short for its result", lines({kAccepted.first(42)}), rejected("202400000012345"), "ESITO NEGATIVO - SCARTATO"},
@@ -231,6 +243,53 @@ TEST(FlowOutcome, FailedAttemptsAreRetriedThreeTimesWithAPauseAndAMessageEach)
             EXPECT_EQ(flow.details(), cp1252Lines({kNoDetails, kFlowHint}));
         }
     }
+}
+
+// A service that takes every call and never answers: the step ends after its three bounded calls
+// and pauses, and meanwhile the office's window goes on repainting.
+TEST(FlowOutcome, AServiceThatNeverAnswersEndsTheStepInTimeWithTheWindowPainted)
+{
+    // The limits the screens use bound the whole step to two minutes.
+    EXPECT_LE(kOutcomeAttempts * (kOutcomeCallLimit + kOutcomePause), std::chrono::minutes(2));
+
+    class Window : public QWidget {
+    public:
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { ++paints; }
+    };
+    Window window;
+    window.resize(200, 100);
+    window.show();
+    QApplication::processEvents();
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, &window, [&window] { window.update(); });
+    repaint.start(20);
+
+    CustomsFake fake({{}, {Reply::silent()}});
+    SentFlow flow(fake);
+    constexpr std::chrono::milliseconds pause(300);
+    constexpr std::chrono::milliseconds callLimit(700);
+    window.paints = 0;
+    QElapsedTimer clock;
+    clock.start();
+    const FlowOutcome outcome = FetchOutcome(flow.t.ctx, pause, callLimit);
+    const qint64 elapsed = clock.elapsed();
+    repaint.stop();
+
+    EXPECT_EQ(outcome.outcome, QStringLiteral("ESITO NEGATIVO"));
+    const auto message = [](int attempt) {
+        return QStringLiteral("Tentativo di connessione N. %1, verifica la disponibilità del sito delle dogane").arg(attempt);
+    };
+    EXPECT_EQ(flow.t.prompt.messages(), (QStringList{message(1), message(2), message(3)}));
+    EXPECT_EQ(fake.received().size(), 3u);
+    const qint64 bound = 3 * (callLimit + pause).count();
+    EXPECT_GE(elapsed, bound - 100);
+    EXPECT_LT(elapsed, bound + 2000);
+    // Painted all along: in the calls and in the pauses alike.
+    EXPECT_GE(window.paints, bound / 20 / 4) << "in " << elapsed << " ms";
+    EXPECT_EQ(flow.details(), cp1252Lines({kNoDetails, kFlowHint}));
 }
 
 TEST(FlowOutcome, ALeftOverAttachmentIsNeverTakenForTheNewOutcome)

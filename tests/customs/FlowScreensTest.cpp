@@ -8,6 +8,7 @@
 #include "store/RecordFile.h"
 #include "support/FixedClock.h"
 #include "support/Fixtures.h"
+#include "support/Keys.h"
 #include "support/TempDir.h"
 #include "support/TestContext.h"
 
@@ -267,6 +268,36 @@ TEST(ReactivationScreen, ConfirmationLeftWithARealMessageBox)
     EXPECT_FALSE(screen->isVisible());
 }
 
+TEST(ReactivationScreen, ARecordReplacedByACorrectionStaysSentAndTheUserIsTold)
+{
+    TestContext t;
+    t.ctx.WorkingYear = QStringLiteral("2024");
+    MovementRecord cancelled = excise(7, "E", "02", day("15/03/2024"), 1);
+    cancelled.CorrState = "C";
+    MovementRecord cancel = excise(10, "E", "02", day("20/04/2024"), 1);
+    cancel.FlowOp = "C";
+    cancel.LinkNumber = 7;
+    MovementRecord replacement = excise(11, "E", "02", day("20/04/2024"), 1);
+    replacement.CorrState = "R";
+    replacement.LinkNumber = 7;
+    writeRegister(t.ctx, "2024", "DER", {cancelled, cancel, replacement, excise(8, "E", "03", day("15/03/2024"), 1)});
+
+    auto screen = open<TFCANCFLUSSO>(t.ctx);
+    screen->MDARI->setText(QStringLiteral("15/03/2024"));
+    typeInto(screen->INUCO, QStringLiteral("1"));
+    screen->INUCOExit();
+    ASSERT_EQ(screen->CELENCO->count(), 2);
+    screen->BTUTTIClick();
+    screen->ECONF->setText(QStringLiteral("SI"));
+    screen->ECONFExit(screen->LANNO);
+
+    EXPECT_EQ(flowNumbers(t.ctx), (std::vector<int>{1, 1, 1, 0}));
+    EXPECT_EQ(t.prompt.messages(),
+              QStringList{QStringLiteral("RIATTIVAZIONE ESEGUITA\nRECORD NON RIATTIVATI PERCHE' GIA' SOSTITUITI DA UNA RETTIFICA:\n"
+                                         "2 | 2024 02 I Riepilogo accisa | Importo 100,00")});
+    EXPECT_FALSE(screen->isVisible());
+}
+
 // ---- Marking by hand -------------------------------------------------------------------------
 
 struct Marking {
@@ -333,11 +364,24 @@ TEST(MarkingScreen, ChecksInOrder)
         EXPECT_EQ(flowNumbers(m.t.ctx), (std::vector<int>{3, 3, 3, 0, 0}));
         EXPECT_TRUE(m.screen->isVisible());
     }
+}
 
-    // A number of 100 does not even fit the field.
+// 100 typed is a number out of range, never flow 10: leaving the field sends the user back and
+// confirming says why, marking nothing.
+TEST(MarkingScreen, ANumberAbove99TypedIsRefusedNotCut)
+{
     Marking m;
-    m.screen->NUMFLU->setText(QStringLiteral("100"));
-    EXPECT_EQ(m.screen->NUMFLU->text(), QStringLiteral("10"));
+    testing_support::ShowActive(m.screen.get());
+    m.screen->DATFLU->setText(QStringLiteral("20/12/2024"));
+    ASSERT_TRUE(testing_support::TypeOver(m.screen->NUMFLU, QStringLiteral("100")));
+    EXPECT_EQ(m.screen->NUMFLU->text(), QStringLiteral("100"));
+    testing_support::Enter(m.screen->LANNO);
+    EXPECT_EQ(QApplication::focusWidget(), m.screen->NUMFLU);
+    m.screen->BCONF->click();
+    EXPECT_EQ(m.t.prompt.messages(), QStringList{QStringLiteral("Controlla il numero del flusso")});
+    EXPECT_EQ(QApplication::focusWidget(), m.screen->NUMFLU);
+    EXPECT_EQ(flowNumbers(m.t.ctx), (std::vector<int>{3, 3, 3, 0, 0}));
+    EXPECT_TRUE(m.screen->isVisible());
 }
 
 TEST(MarkingScreen, ProposesTheNextNumberOfTheSignedFolder)

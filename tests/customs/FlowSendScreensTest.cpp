@@ -324,6 +324,7 @@ TEST(IntegratedFlowScreen, ANegativeOutcomeOrAFailedSendStampsNothing)
          QString::fromUtf8("N° REGISTRAZIONE DEL FILE: 202400000000077\nESITO NEGATIVO - SCARTATO\nACCETTATO CON "
                            "SEGNALAZIONI: W12 SEGNALAZIONE DI PROVA")},
         {"refused", Reply::returns(QStringLiteral("File non accettato")), 1, QString()},
+        {"refused in words holding success", Reply::returns(QStringLiteral("invio con insuccesso")), 1, QString()},
         {"fault", Reply::fault(QStringLiteral("servizio non disponibile")), 1, QString()},
     };
     for (const Case& c : cases) {
@@ -395,18 +396,30 @@ TEST(IntegratedFlowScreen, RefusesToConfirmWithoutATickABadYearOrABadDate)
 
 TEST(IntegratedFlowScreen, AFailedSigningSaysWhyAndEndsTheRun)
 {
-    CustomsFake fake({{Reply::returns(kAccepted)}, {}});
-    Office o(fake);
-    o.sign(2, pathText(Certificates::instance().file("firma.pfx")), QStringLiteral("password sbagliata"));
-    auto screen = open<TFCREAFIRMAINVIACHILKAT>(o.t.ctx);
-    screen->BCONF->click();
-    EXPECT_FALSE(screen->waiting());
-    ASSERT_EQ(o.t.prompt.messages().size(), 1);
-    EXPECT_FALSE(o.t.prompt.messages().front().contains(QStringLiteral("sbagliata")));
-    EXPECT_EQ(screen->RICHED->toPlainText(), o.t.prompt.messages().front());
-    EXPECT_FALSE(fs::exists(SignedCopyPath(o.archive("ABCD0110.C01"))));
-    idle(SignedFileWait::kInterval + 500ms);
-    EXPECT_TRUE(fake.received().empty());
+    const struct {
+        const char* what;
+        const char* file;
+        QString reason;
+    } cases[] = {
+        {"wrong password", "firma.pfx", QString::fromUtf8("non è corretta: correggerla nelle impostazioni di firma")},
+        {"not a certificate file", "ca.pem", QString::fromUtf8("(il file non è in formato PKCS#12)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CustomsFake fake({{Reply::returns(kAccepted)}, {}});
+        Office o(fake);
+        o.sign(2, pathText(Certificates::instance().file(c.file)), QStringLiteral("password sbagliata"));
+        auto screen = open<TFCREAFIRMAINVIACHILKAT>(o.t.ctx);
+        screen->BCONF->click();
+        EXPECT_FALSE(screen->waiting());
+        ASSERT_EQ(o.t.prompt.messages().size(), 1);
+        EXPECT_TRUE(o.t.prompt.messages().front().contains(c.reason)) << o.t.prompt.messages().front().toStdString();
+        EXPECT_FALSE(o.t.prompt.messages().front().contains(QStringLiteral("sbagliata")));
+        EXPECT_EQ(screen->RICHED->toPlainText(), o.t.prompt.messages().front());
+        EXPECT_FALSE(fs::exists(SignedCopyPath(o.archive("ABCD0110.C01"))));
+        idle(SignedFileWait::kInterval + 500ms);
+        EXPECT_TRUE(fake.received().empty());
+    }
 }
 
 TEST(IntegratedFlowScreen, ThePrintCarriesTheSentHeadingOnce)

@@ -1,11 +1,13 @@
 #include "customs/SigningAdapter.h"
 
 #include "SigningCertificate.h"
+#include "signing_module/QuernaldoSigning.h"
 #include "store/SettingsFiles.h"
 #include "store/SigningModule.h"
 #include "support/TestContext.h"
 
 #include <QCryptographicHash>
+#include <QLibrary>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -364,6 +366,60 @@ TEST_F(SigningAdapterTest, CertificateFileFailuresSayWhyAndLeaveNoSignedFile)
             EXPECT_EQ(flowFolderFiles(), flowOnly);
         }
     }
+}
+
+// The module's own reasons for a certificate file it cannot use reach the user as they are: short,
+// in Italian, never OpenSSL's English error text, never the password.
+TEST_F(SigningAdapterTest, TheModuleGivesItsCertificateFileReasonsInItalian)
+{
+    QLibrary library(QStringLiteral(SIGNING_MODULE_FILE));
+    ASSERT_TRUE(library.load()) << library.errorString().toStdString();
+    const auto sign = reinterpret_cast<qs_sign_with_pfx_fn>(library.resolve(QS_SIGN_WITH_PFX_NAME));
+    ASSERT_NE(sign, nullptr);
+    const std::string current = readBytes(Pki::instance().file("current.pfx"));
+    const std::string legacy = readBytes(Pki::instance().file("legacy.pfx"));
+    const std::string pem = readBytes(Pki::instance().file("ca.pem"));
+    const struct {
+        const char* what;
+        std::string pfx;
+        const char* password;
+        int status;
+        const char* detail;
+    } cases[] = {
+        {"wrong password", current, "Segreto 43", QS_PFX_PASSWORD, "la password non apre il file del certificato"},
+        {"wrong password, legacy file", legacy, "segreto 42", QS_PFX_PASSWORD, "la password non apre il file del certificato"},
+        {"no password", current, "", QS_PFX_PASSWORD, "la password non apre il file del certificato"},
+        {"a PEM certificate", pem, kPfxPassword, QS_PFX_UNREADABLE, "il file non è in formato PKCS#12"},
+        {"text", "non sono un certificato", kPfxPassword, QS_PFX_UNREADABLE, "il file non è in formato PKCS#12"},
+        {"half a certificate file", current.substr(0, current.size() / 2), kPfxPassword, QS_PFX_UNREADABLE,
+         "il file non è in formato PKCS#12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unsigned char* signedData = nullptr;
+        size_t signedSize = 0;
+        char detail[512];
+        std::fill(std::begin(detail), std::end(detail), 'x');
+        const int status = sign(reinterpret_cast<const unsigned char*>(kFlowContent.data()), kFlowContent.size(),
+                                reinterpret_cast<const unsigned char*>(c.pfx.data()), c.pfx.size(), c.password,
+                                &signedData, &signedSize, detail, sizeof detail);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(signedData, nullptr);
+        EXPECT_STREQ(detail, c.detail);
+    }
+}
+
+// What the flow screen shows of a certificate file that is not one: the adapter's sentence with the
+// module's reason.
+TEST_F(SigningAdapterTest, AFileThatIsNotACertificateFileIsNamedWithTheModulesReason)
+{
+    useCertificateFile("ca.pem");
+    const SigningResult result = SigningAdapter(tc.ctx).SignWithPfx(flow);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, QString::fromUtf8("Il file %1 non è un certificato di firma che si possa aprire. (il file non "
+                                               "è in formato PKCS#12)")
+                                 .arg(pathText(Pki::instance().file("ca.pem"))));
+    EXPECT_EQ(flowFolderFiles(), flowOnly);
 }
 
 TEST_F(SigningAdapterTest, AFileInTheModulesPlaceThatIsNotTheModuleIsRefused)

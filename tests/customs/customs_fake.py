@@ -13,6 +13,7 @@ The replies come from a JSON script, one list per operation, taken in order; the
   {"kind": "status", "status": N}              status N with a short plain-text body
   {"kind": "drop"}                             the connection is closed without an answer
   {"kind": "delay", "seconds": S, "text": T}   as "return", after S seconds
+  {"kind": "silent"}                           the request is read and never answered
   {"kind": "attachment", "text": T, "data": B64, "encoding": "binary"|"base64",
    "attachment_first": bool}                   multipart/related: the envelope returning T and the
                                                attachment (bytes B64) sent as encoding says
@@ -177,6 +178,9 @@ def make_handler(service):
                 self.send(200, returning(operation, text))
             elif kind == "attachment":
                 self.send_attachment(operation, text, reply)
+            elif kind == "silent":
+                while True:  # until the fake stops
+                    time.sleep(60)
             else:
                 self.send(500, fault(f"unknown reply kind {kind}"))
 

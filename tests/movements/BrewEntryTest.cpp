@@ -1,7 +1,11 @@
 #include "movements/BrewEntry.h"
 #include "movements/TFPRODUZIONE.h"
 #include "store/Dates.h"
+#include "store/IoError.h"
+#include "store/RecordFile.h"
+#include "support/DiskFull.h"
 #include "support/Fixtures.h"
+#include "support/TempDir.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -209,6 +213,63 @@ TEST(BrewEntry, SaveWritesTheBrewAndItsUnloadsAndAModificationReplacesThem)
     ASSERT_EQ(materials.size(), 2u);
     EXPECT_EQ(materials[1].LinkNumber, wort[0].Number);
     EXPECT_DOUBLE_EQ(materials[1].LITRII, 25);
+}
+
+// A save whose unloads cannot all be written (the raw-materials register has room for one more
+// record only) changes nothing: no brew stands without its unloads, and a brew being modified stays
+// as it was, unloads included. Once there is room the same save lands whole.
+TEST(BrewEntry, ABrewAndItsUnloadsLandTogetherOrNotAtAll)
+{
+    for (const bool modification : {false, true}) {
+        TestContext t;
+        std::vector<MovementRecord> materials;
+        for (int n = 1; n <= 30; ++n) // more than the work file of the grid takes
+            materials.push_back(load(n, "01/02/2024", n == 1 ? "MALTO" : n == 2 ? "LUPPOLO" : "ALTRO", 100));
+        materials.push_back(unload(31, "10/03/2024", "MALTO", 30, 1));
+        writeRegister(t.ctx, "2024", "MPR", materials);
+        writeRegister(t.ctx, "2024", "CTT", {movement(1, "10/03/2024", "C", [](MovementRecord& m) {
+                          m.NUMDOC = "7";
+                          m.TBIRRA = "BIONDA";
+                          m.LMOSTO = "L7";
+                      })});
+        const auto wortPath = t.registers("2024.CTT");
+        const auto materialsPath = t.registers("2024.MPR");
+        const std::string wortBefore = readBytes(wortPath);
+        const std::string materialsBefore = readBytes(materialsPath);
+
+        if (modification) {
+            t.ctx.MovChosen = MovementFile(wortPath).readAll()[0];
+            t.ctx.EditExisting = true;
+            t.ctx.MovEdit = t.ctx.MovChosen;
+        } else {
+            InitMovement(t.ctx.MovEdit);
+            t.ctx.MovEdit.NUMDOC = "8";
+            t.ctx.MovEdit.TBIRRA = "BIONDA";
+            t.ctx.MovEdit.LMOSTO = "L8";
+        }
+        t.ctx.MovEdit.DATMOV = day("12/03/2024");
+        const std::vector<MaterialLine> lines
+            = {{QStringLiteral("MALTO"), 40, 100}, {QStringLiteral("LUPPOLO"), 2, 100}, {QStringLiteral("ALTRO"), 1, 100}};
+        const std::size_t kept = materials.size() - (modification ? 1 : 0);
+        {
+            DiskFullAt limit((kept + 1) * MovementRecord::size); // the first unload fits, the second does not
+            EXPECT_THROW(SaveBrew(t.ctx, lines, modification), store::IoError) << modification;
+        }
+        EXPECT_EQ(readBytes(wortPath), wortBefore) << modification;
+        EXPECT_EQ(readBytes(materialsPath), materialsBefore) << modification;
+        EXPECT_DOUBLE_EQ(t.ctx.MovEdit.DATMOV, day("12/03/2024")) << "the edited brew is kept for another try";
+
+        SaveBrew(t.ctx, lines, modification);
+        const auto wort = readRegister(t.ctx, "2024", "CTT");
+        ASSERT_EQ(wort.size(), modification ? 1u : 2u) << modification;
+        const MovementRecord& brew = wort.back();
+        EXPECT_DOUBLE_EQ(brew.DATMOV, day("12/03/2024")) << modification;
+        const auto after = readRegister(t.ctx, "2024", "MPR");
+        EXPECT_EQ(after.size(), kept + 3) << modification;
+        EXPECT_EQ(std::count_if(after.begin(), after.end(), [&](const MovementRecord& m) { return m.LinkNumber == brew.Number; }),
+                  3)
+            << modification;
+    }
 }
 
 // ---- The screen ----------------------------------------------------------------------------------

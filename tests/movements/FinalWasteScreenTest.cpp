@@ -2,8 +2,10 @@
 #include "movements/Packaging.h"
 #include "movements/TFSCARTO.h"
 #include "store/Records.h"
+#include "support/DiskFull.h"
 #include "support/Fixtures.h"
 #include "support/Keys.h"
+#include "support/TempDir.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -165,6 +168,19 @@ TEST(FinalWasteScreen, ProposesWhatTheLotHoldsAndSavesTheWaste)
     }
 }
 
+TEST(FinalWasteScreen, ARackingOfTheLotsPackagedBeerLeavesItsWortAsItWas)
+{
+    Brewery b;
+    writeRackingExample(b.t.ctx, "2025");
+    b.open();
+    b.typeInto(b.screen->DATMOV, QStringLiteral("31032025"));
+    b.enter(b.screen->NUMDOC);
+    b.typeInto(b.screen->LMOSTO, QStringLiteral("l1"));
+    b.enter(b.screen->ELITRI);
+    EXPECT_EQ(b.screen->ELITRI->text(), QStringLiteral("400"));
+    EXPECT_EQ(b.screen->LITRII->text(), QStringLiteral("48"));
+}
+
 TEST(FinalWasteScreen, MoreLitresThanTheLotHoldsOnlyLowerTheDegrees)
 {
     Brewery b;
@@ -248,11 +264,10 @@ TEST(FinalWasteScreen, AWasteWhoseExciseCannotBeWorkedOutIsRefused)
     }
 }
 
-TEST(FinalWasteScreen, AModificationReplacesTheWasteAndCloses)
+// The waste of 100 l of L1 on 05/03/2024 with its excise, to be modified.
+MovementRecord wasteOfL1(int number)
 {
-    Brewery b;
-    std::vector<MovementRecord> cnd = readRegister(b.t.ctx, "2024", "CND");
-    cnd.push_back(movement(7, "05/03/2024", "Z", [](MovementRecord& m) {
+    return movement(number, "05/03/2024", "Z", [](MovementRecord& m) {
         m.LMOSTO = "L1";
         m.NUMDOC = "3";
         m.TBIRRA = "BIONDA";
@@ -263,7 +278,14 @@ TEST(FinalWasteScreen, AModificationReplacesTheWasteAndCloses)
         m.KIWATT = 35.88;
         m.GRAPRE = 2.99;
         m.ANNOTA = "PRIMA";
-    }));
+    });
+}
+
+TEST(FinalWasteScreen, AModificationReplacesTheWasteAndCloses)
+{
+    Brewery b;
+    std::vector<MovementRecord> cnd = readRegister(b.t.ctx, "2024", "CND");
+    cnd.push_back(wasteOfL1(7));
     for (MovementRecord& m : cnd)
         PadMovement(m);
     writeRegister(b.t.ctx, "2024", "CND", cnd);
@@ -297,6 +319,31 @@ TEST(FinalWasteScreen, AModificationReplacesTheWasteAndCloses)
     EXPECT_DOUBLE_EQ(saved[0].KIWATT, 113.62);
     EXPECT_EQ(readRegister(b.t.ctx, "2024", "CND").size(), 3u);
     EXPECT_FALSE(b.screen->isVisible());
+}
+
+// Four packagings and a waste, the waste modified with the disk full: the register stays exactly
+// as it was, the old waste included, the user is told so and the screen stays open.
+TEST(FinalWasteScreen, AModificationThatCannotBeWrittenLeavesTheRegisterAsItWas)
+{
+    Brewery b;
+    std::vector<MovementRecord> cnd;
+    for (int n = 1; n <= 4; ++n)
+        cnd.push_back(movement(n, "01/03/2024", "C", [](MovementRecord& m) {
+            m.LMOSTO = "L1";
+            m.RESPRE = 375;
+            m.LITRII = 46.5;
+        }));
+    cnd.push_back(wasteOfL1(5));
+    writeRegister(b.t.ctx, "2024", "CND", cnd);
+    const std::filesystem::path registers = b.t.ctx.RegistersFolder;
+    const auto before = folderBytes(registers);
+    b.t.ctx.EditExisting = true;
+    b.t.ctx.MovChosen = readRegister(b.t.ctx, "2024", "CND").back();
+    b.open();
+    b.typeInto(b.screen->ELITRI, QStringLiteral("200"));
+    b.enter(b.screen->ANNOTA);
+    ExpectConfirmRefusedOnAFullDisk(before, registers / "2024.CND", [&] { b.confirm(); }, [&] { return b.messages(); });
+    EXPECT_TRUE(b.screen->isVisible());
 }
 
 TEST(FinalWasteScreen, TheLotListOffersTheWortLotsAndShowsThePickedOne)

@@ -1,9 +1,12 @@
 #include "movements/Guarantees.h"
 
 #include "kit/ChooserRows.h"
+#include "store/IoError.h"
 #include "store/RecordFile.h"
 #include "store/Records.h"
+#include "support/DiskFull.h"
 #include "support/Fixtures.h"
+#include "support/TempDir.h"
 #include "support/TestContext.h"
 
 #include <QFile>
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 using namespace store;
@@ -161,4 +165,42 @@ TEST(Guarantees, ModificationReplacesTheChosenRecordAcrossYears)
     ASSERT_EQ(next.size(), 2u);
     EXPECT_DOUBLE_EQ(next[1].DATPRE, 600);
     EXPECT_EQ(next[1].Number, 2);
+}
+
+// A deposit modified while the disk is full keeps the old record: within its year, and when moved
+// into next year after its old register was already written without it.
+TEST(Guarantees, AModificationThatCannotBeWrittenKeepsTheOldRecord)
+{
+    const std::uint64_t record = MovementRecord::size;
+    const struct {
+        const char* name;
+        const char* date;
+        std::uint64_t diskFullAt;
+    } cases[] = {
+        {"within its year", "29/12/2024", 2 * record - 1},
+        {"into next year", "03/01/2025", 2 * record},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext t;
+        writeRegister(t.ctx, "2024", "CND",
+                      {transfer(1, "20/12/2024", "24ITDIC", 100, 10),
+                       movement(2, "28/12/2024", "G", [](MovementRecord& m) { m.DATPRE = 500; })});
+        writeRegister(t.ctx, "2025", "CND",
+                      {movement(1, "02/01/2025", "G", [](MovementRecord& m) { m.DATPRE = 50; }),
+                       movement(2, "09/01/2025", "G", [](MovementRecord& m) { m.DATPRE = 70; })});
+        const auto before = folderBytes(t.ctx.RegistersFolder);
+        t.ctx.MovChosen = readRegister(t.ctx, "2024", "CND")[1];
+        MakeDeposit(t.ctx.MovEdit, day(c.date), QStringLiteral("CAU"), QStringLiteral("600"), {});
+        QString error;
+        {
+            DiskFullAt full(c.diskFullAt);
+            try {
+                SaveGuaranteeMovement(t.ctx, true);
+            } catch (const IoError& e) {
+                error = e.text();
+            }
+        }
+        ExpectRegistersLeftAsTheyWere(before, t.ctx.RegistersFolder, error);
+    }
 }

@@ -184,6 +184,21 @@ TEST(LotBalances, FinalWasteCountsLitresOfPackagingsAndEarlierWastes)
     EXPECT_DOUBLE_EQ(build(r.t, LotBuildKind::PackagingWort, "10/03/2024").rows[0].RESPRE, 0);
 }
 
+TEST(LotBalances, TheRackingOfPackagedBeerLeavesTheWortLotAsItWas)
+{
+    Registers r;
+    writeRegister(r.t.ctx, "2025", "GMS", {});
+    writeRackingExample(r.t.ctx, "2025");
+    for (const LotBuildKind kind : kWortKinds) {
+        const LotBuildResult result = build(r.t, kind, "31/03/2025");
+        ASSERT_EQ(result.rows.size(), 1u);
+        EXPECT_NEAR(HectolitreDegreesLeft(result.rows[0]), 48, 1e-9) << static_cast<int>(kind);
+        EXPECT_DOUBLE_EQ(AveragePlato(result.rows[0]), 12);
+    }
+    // What the final-waste screen proposes for the lot.
+    EXPECT_NEAR(LitresLeft(build(r.t, LotBuildKind::FinalWasteWort, "31/03/2025").rows[0]), 400, 1e-9);
+}
+
 TEST(LotBalances, PackagingOfALotWithoutBrewsMakesARowOfItsOwn)
 {
     Registers r;

@@ -3,8 +3,10 @@
 #include "store/Dates.h"
 #include "store/Numbers.h"
 #include "store/Records.h"
+#include "support/DiskFull.h"
 #include "support/Fixtures.h"
 #include "support/RealMessageBoxes.h"
+#include "support/TempDir.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -220,18 +223,24 @@ TEST(PackagingScreen, SuspendedExciseStoresNoExcise)
     EXPECT_DOUBLE_EQ(saved[0].KIWATT, 0);
 }
 
+// Ten bottles of L1 packaged on 05/03/2024, to be modified.
+MovementRecord packagingOfL1()
+{
+    return movement(5, "05/03/2024", "C", [](MovementRecord& m) {
+        m.LMOSTO = "L1";
+        m.NUMDOC = "3";
+        m.TBIRRA = "BIONDA";
+        m.GRAREA = 12.5;
+        m.FINALE = 10;
+        m.LITPRE = 0.33;
+        m.LITRII = 0.4;
+    });
+}
+
 TEST(PackagingScreen, ModificationReplacesTheRecord)
 {
     Brewery b(1, "A");
-    writeRegister(b.t.ctx, "2024", "CND", {movement(5, "05/03/2024", "C", [](MovementRecord& m) {
-                                               m.LMOSTO = "L1";
-                                               m.NUMDOC = "3";
-                                               m.TBIRRA = "BIONDA";
-                                               m.GRAREA = 12.5;
-                                               m.FINALE = 10;
-                                               m.LITPRE = 0.33;
-                                               m.LITRII = 0.4;
-                                           })});
+    writeRegister(b.t.ctx, "2024", "CND", {packagingOfL1()});
     b.t.ctx.EditExisting = true;
     b.t.ctx.MovChosen = readRegister(b.t.ctx, "2024", "CND")[0];
     b.open();
@@ -245,6 +254,23 @@ TEST(PackagingScreen, ModificationReplacesTheRecord)
     EXPECT_EQ(saved[0].FINALE, 120);
     EXPECT_EQ(saved[0].NUMDOC.toQString().trimmed(), QStringLiteral("3"));
     EXPECT_FALSE(b.screen->isVisible());
+}
+
+// The packaging modified with the disk full: the register stays exactly as it was, the old
+// packaging included, and the user is told so.
+TEST(PackagingScreen, AModificationThatCannotBeWrittenLeavesTheRegisterAsItWas)
+{
+    Brewery b(1, "A");
+    writeRegister(b.t.ctx, "2024", "CND",
+                  {packagingOfL1(), movement(6, "06/03/2024", "V", [](MovementRecord& m) { m.LMOSTO = "L1"; })});
+    const std::filesystem::path registers = b.t.ctx.RegistersFolder;
+    const auto before = folderBytes(registers);
+    b.t.ctx.EditExisting = true;
+    b.t.ctx.MovChosen = readRegister(b.t.ctx, "2024", "CND")[0];
+    b.open();
+    b.screen->FINALE->setText(QStringLiteral("120"));
+    ExpectConfirmRefusedOnAFullDisk(before, registers / "2024.CND", [&] { b.confirm(); }, [&] { return b.messages(); });
+    EXPECT_TRUE(b.screen->isVisible());
 }
 
 void writePackaged(const TestContext& t);

@@ -255,13 +255,16 @@ TEST(TransferScreen, AWasteIsWrittenOnlyWithLitresLeftOver)
         const char* containers;
         const char* volume;
         const char* waste; // nullptr: as proposed on leaving the load's volume
+        int code;
         std::size_t records;
         QStringList messages;
     } cases[] = {
-        {"load equal to the unload", "600", "1", nullptr, 2, {}},
-        {"load over the unload", "1850", "0,33", nullptr, 2, {QStringLiteral("ATTENZIONE AGLI ETTOGRADI CARICATI")}},
-        {"less loaded", "1800", "0,33", nullptr, 3, {}},
-        {"waste litres typed", "1800", "0,33", "7", 3, {}},
+        {"load equal to the unload", "600", "1", nullptr, 0, 2, {}},
+        // warned on leaving the load's volume, refused on confirming: never a negative waste
+        {"load over the unload", "1850", "0,33", nullptr, 11, 0,
+         {QStringLiteral("ATTENZIONE AGLI ETTOGRADI CARICATI"), QStringLiteral("ATTENZIONE AGLI ETTOGRADI CARICATI")}},
+        {"less loaded", "1800", "0,33", nullptr, 0, 3, {}},
+        {"waste litres typed", "1800", "0,33", "7", 0, 3, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +277,7 @@ TEST(TransferScreen, AWasteIsWrittenOnlyWithLitresLeftOver)
         if (c.waste)
             w.screen->ZELITRI->setText(QString::fromLatin1(c.waste));
         w.confirm();
-        EXPECT_EQ(w.screen->lastCheckCode(), 0);
+        EXPECT_EQ(w.screen->lastCheckCode(), c.code);
         EXPECT_EQ(w.messages(), c.messages);
         const auto saved = w.saved();
         ASSERT_EQ(saved.size(), c.records);
@@ -478,7 +481,7 @@ TEST(TransferScreen, LeavingAContainerTypeUnchosenStops)
 }
 
 // The warning of a load over the unload is a real modal message box, shown while the focus moves
-// out of the load's unit volume.
+// out of the load's unit volume; the confirm then refuses the transfer with the same words.
 TEST(TransferScreen, LoadOverTheUnloadWarnsWithARealMessageBox)
 {
     TempDir dir;
@@ -520,11 +523,14 @@ TEST(TransferScreen, LoadOverTheUnloadWarnsWithARealMessageBox)
     EXPECT_EQ(screen.ZELITRI->text(), QStringLiteral("-10,5"));
     EXPECT_EQ(screen.ZLITRII->text(), QStringLiteral("-1,26"));
     EXPECT_TRUE(screen.ZGRAREA->text().isEmpty());
+    // Confirming refuses it with the same words and puts the focus back on the load's volume.
     screen.BCONFClick();
     closer.stop();
-    EXPECT_EQ(shown.size(), 1) << shown.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(screen.lastCheckCode(), 0);
-    EXPECT_EQ(readRegister(ctx, "2024", "CND").size(), 5u); // an unload and a load, no waste
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("ATTENZIONE AGLI ETTOGRADI CARICATI"),
+                                  QStringLiteral("ATTENZIONE AGLI ETTOGRADI CARICATI")}));
+    EXPECT_EQ(screen.lastCheckCode(), 11);
+    EXPECT_EQ(screen.focusWidget(), screen.CLITPRE);
+    EXPECT_EQ(readRegister(ctx, "2024", "CND").size(), 3u); // nothing saved
 }
 
 } // namespace

@@ -1,12 +1,18 @@
 #include "movements/Transfers.h"
 #include "store/Context.h"
+#include "store/IoError.h"
 #include "store/Records.h"
+#include "support/DiskFull.h"
 #include "support/Fixtures.h"
+#include "support/TempDir.h"
 #include "support/TestContext.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <optional>
 
 using namespace movements;
 using namespace testing_support;
@@ -95,8 +101,11 @@ TEST(Transfers, ChecksRunInOrderAndTheFirstFailureStops)
         {12, "INDICA I LITRI SCARTATI", [](TransferForm& f) { f.wasteLitres = 0; }},
         // a load equal to the unload leaves nothing to waste
         {0, "", [](TransferForm& f) { f.load = f.unload; f.wasteLitres = 0; }},
-        // a load of more than the unload: a negative difference needs no litres
-        {0, "", [](TransferForm& f) { f.load.containers = 2000; f.wasteLitres = -60; }},
+        // racking never raises the degrees: a load of more hectolitre-degrees than the unload is
+        // refused, whatever the waste litres, rather than saved with a negative waste
+        {11, "ATTENZIONE AGLI ETTOGRADI CARICATI", [](TransferForm& f) { f.load.containers = 2000; f.wasteLitres = -60; }},
+        {11, "ATTENZIONE AGLI ETTOGRADI CARICATI", [](TransferForm& f) { f.load.plato = 12.5; }},
+        {11, "ATTENZIONE AGLI ETTOGRADI CARICATI", [](TransferForm& f) { f.load = f.unload; f.load.plato = 12.00002; f.wasteLitres = 0; }},
     };
     for (const auto& c : cases) {
         TransferForm f = kegsIntoBottles();
@@ -253,4 +262,55 @@ TEST(Transfers, AModificationIntoAnotherYearLeavesTheOldYear)
     ASSERT_EQ(old.size(), 1u);
     EXPECT_EQ(old[0].Number, 4);
     EXPECT_EQ(readRegister(t.ctx, "2024", "CND").size(), 3u);
+}
+
+// A save that cannot be written whole leaves every register exactly as it was: the transfer being
+// modified stays in place, and no part of the new one (no lone unload) is left behind.
+TEST(Transfers, AFailedSaveLeavesTheRegistersAsTheyWere)
+{
+    const std::uint64_t record = store::MovementRecord::size;
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const struct {
+        const char* name;
+        bool modification;
+        const char* date;
+        std::uint64_t diskFullAt; // the size no file may pass; 0: room enough
+        bool nextYearDamaged;     // REGISTRI/2025.CND ends in part of a record: it is never rewritten
+    } cases[] = {
+        {"modified within its year on a full disk", true, "06/03/2024", 4 * record - 1, false},
+        {"moved into next year, whose register has no room", true, "03/01/2025", 4 * record, false},
+        {"moved into next year, whose register is damaged", true, "03/01/2025", 0, true},
+        {"new, with no room left for its load", false, "03/01/2025", 3 * record, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestContext t;
+        writeRegister(t.ctx, "2024", "CND",
+                      {movement(1, "01/03/2024", "C"), movement(2, "05/03/2024", "I"),
+                       movement(3, "05/03/2024", "K", [](store::MovementRecord& m) { m.LinkNumber = 2; }),
+                       movement(4, "05/03/2024", "Z", [](store::MovementRecord& m) { m.LinkNumber = 2; })});
+        writeRegister(t.ctx, "2025", "CND", {movement(1, "02/01/2025", "C"), movement(2, "10/01/2025", "V")});
+        if (c.nextYearDamaged)
+            std::ofstream(t.registers("2025.CND"), std::ios::binary | std::ios::app) << "half a record";
+        const auto before = folderBytes(t.ctx.RegistersFolder);
+        std::optional<ReplacedTransfer> replaced;
+        if (c.modification)
+            replaced = ReplacedTransfer{QStringLiteral("2024"), 2, 3, 4};
+
+        QString error;
+        {
+            std::optional<DiskFullAt> full;
+            if (c.diskFullAt)
+                full.emplace(c.diskFullAt);
+            try {
+                SaveTransfer(t.ctx, entryOf(kegsIntoBottles(), c.date), replaced);
+            } catch (const store::IoError& e) {
+                error = e.text();
+            }
+        }
+        ExpectRegistersLeftAsTheyWere(before, t.ctx.RegistersFolder, error);
+        if (c.diskFullAt) {
+            EXPECT_TRUE(error.contains(tooLarge)) << error.toStdString();
+        }
+    }
 }

@@ -1,11 +1,13 @@
 #include "plant/FtpImport.h"
 #include "plant/MachineDataFiles.h"
+#include "plant/PackagingResults.h"
 #include "plant/PlantAccounts.h"
 #include "plant/PlantExchange.h"
 #include "plant/TFIMPORTA40_DA_FTP.h"
 #include "store/Dates.h"
 #include "store/IoError.h"
 #include "store/RecordFile.h"
+#include "support/Fixtures.h"
 #include "support/LocalFtpServer.h"
 #include "support/TestContext.h"
 
@@ -94,7 +96,7 @@ TEST(MachineCsv, ALabellerLineGivesFormatCodeTimeAndLabels)
     EXPECT_EQ(r->INIZIO, 1200);
 }
 
-TEST(MachineCsv, RowsOfOneDayLotAndBeerMergeKeepingTheLargerCount)
+TEST(MachineCsv, RowsOfOneDayLotBeerAndVolumeMergeKeepingTheLargerCount)
 {
     std::vector<MovementRecord> rows;
     plant::MergeMachineRow(rows, Bottled(Day(2024, 3, 14), "L24", "BIONDA", 0.33, 500));
@@ -102,10 +104,51 @@ TEST(MachineCsv, RowsOfOneDayLotAndBeerMergeKeepingTheLargerCount)
     plant::MergeMachineRow(rows, Bottled(Day(2024, 3, 14), "L24", "BIONDA", 0.33, 600));
     plant::MergeMachineRow(rows, Bottled(Day(2024, 3, 14), "L24", "ROSSA", 0.33, 100));
     plant::MergeMachineRow(rows, Bottled(Day(2024, 3, 15), "L24", "BIONDA", 0.33, 100));
-    ASSERT_EQ(rows.size(), 3u);
+    plant::MergeMachineRow(rows, Bottled(Day(2024, 3, 14), "L24", "BIONDA", 0.75, 300));
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].FINALE, 800);
     EXPECT_EQ(rows[1].FINALE, 100);
     EXPECT_EQ(rows[2].FINALE, 100);
+    EXPECT_EQ(rows[3].FINALE, 300);
+    EXPECT_DOUBLE_EQ(rows[3].LITPRE, 0.75);
+}
+
+// Two container sizes of one lot on one day, from the machine's file to the packaged register
+// through DATA.CSV and the real packaging import: both are registered, each with its own litres.
+TEST(MachineCsv, TwoVolumesOfOneLotAndDayAreBothRegistered)
+{
+    TestContext t;
+    plant::InstallPlantExchange(t.ctx);
+    t.ctx.Plant.BuildLotAvailability = [](store::Context&) {};
+    t.ctx.CompanyData.TIPOIN = "A";
+    testing_support::writeExciseRates(t.ctx, {{"01/01/2026", 3.0}});
+    testing_support::writeRegister(t.ctx, "2026", "CTT", {testing_support::movement(1, "01/03/2026", "C", [](MovementRecord& m) {
+                                                              m.LMOSTO = "L1";
+                                                              m.TBIRRA = "BIONDA";
+                                                              m.LITRII = 1000;
+                                                              m.GRAREA = 12;
+                                                          })});
+    std::vector<MovementRecord> rows;
+    for (const char* line : {R"("2026-03-10 08:00",,,"L1","330","BIONDA","800")",
+                             R"("2026-03-10 14:00",,,"L1","750","BIONDA","300")"})
+        plant::MergeMachineRow(rows, *plant::ParseMachineLine(QString::fromLatin1(line), FtpMachine::BottlingLine));
+    EXPECT_EQ(plant::FileBottlingRows(t.ctx, rows, [](const QString&) {}), 2);
+
+    QStringList log;
+    plant::RegisterPackagingResults(t.ctx, 2026, [&log](const QString& line) { log << line; });
+    EXPECT_TRUE(log.contains(QStringLiteral("OK 10/03/2026 lotto L1 800 x 0,33 BIONDA"))) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("OK 10/03/2026 lotto L1 300 x 0,75 BIONDA"))) << log.join(u'\n').toStdString();
+    const auto cnd = testing_support::readRegister(t.ctx, "2026", "CND");
+    ASSERT_EQ(cnd.size(), 2u);
+    double litres = 0, hectolitreDegrees = 0, excise = 0;
+    for (const MovementRecord& m : cnd) {
+        litres += m.RESPRE;
+        hectolitreDegrees += m.LITRII;
+        excise += m.KIWATT;
+    }
+    EXPECT_DOUBLE_EQ(litres, 264 + 225);
+    EXPECT_NEAR(hectolitreDegrees, 31.68 + 27, 1e-9);
+    EXPECT_NEAR(excise, 95.04 + 81, 1e-9);
 }
 
 TEST(MachineCsv, OnlyPlainBaseNamesFromTheListingAreUsed)
@@ -321,7 +364,8 @@ TEST_F(FtpExchange, APlainServerIsReachedOnlyWhenTheAccountSaysSo)
     account.plainFtp = false;
     run();
     EXPECT_EQ(t.prompt.messages(), QStringList{"Connection error!"});
-    EXPECT_EQ(log.last(), QStringLiteral("Operazioni registrate: 0"));
+    EXPECT_EQ(log, (QStringList{"ERRORE: il server 127.0.0.1 non offre una connessione crittografata",
+                                "Operazioni registrate: 0"}));
     EXPECT_TRUE(std::filesystem::exists(remote("linea.csv")));
 
     t.prompt.clear();
@@ -341,7 +385,31 @@ TEST_F(FtpExchange, AServerWhoseCertificateIsNotTrustedGetsNoLogin)
     t.ctx.Installation.CaFile = other.caFile(); // another server's certificate
     run();
     EXPECT_EQ(t.prompt.messages(), QStringList{"Connection error!"});
+    EXPECT_EQ(log.first(), QStringLiteral("ERRORE: il certificato del server 127.0.0.1 non è riconosciuto"));
     EXPECT_TRUE(std::filesystem::exists(remote("linea.csv")));
+}
+
+TEST_F(FtpExchange, AFileLongerThanSixteenMebibytesIsNotFetchedAndStaysOnTheServer)
+{
+    start(true);
+    // Rows the old import would have read whole and registered: just over 16 MiB of them.
+    const std::string row = "\"2024-03-14\",,,\"L9\",\"330\",\"ROSSA\",\"1\"\n";
+    std::string huge;
+    while (huge.size() <= 16u * 1024 * 1024)
+        huge += row;
+    writeBytes(remote("GRANDE.CSV"), huge);
+    writeBytes(remote("linea.csv"), "\"2024-03-14\",,,\"L24\",\"330\",\"BIONDA\",\"500\"\n");
+
+    run();
+
+    EXPECT_TRUE(t.prompt.messages().isEmpty()) << t.prompt.messages().join(u'|').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("ERRORE: file GRANDE.CSV non scaricato: il server 127.0.0.1 ha inviato "
+                                            "più di 16 MiB: trasferimento interrotto")))
+        << log.join(u'|').toStdString();
+    EXPECT_EQ(dataCsvSeen, QStringList{"0001;500;500;0;330.000;14/03/2024;14/03/2024;BIONDA;L24;L24;;;;;;;;;;;;;;;;;;;"});
+    EXPECT_TRUE(std::filesystem::exists(remote("GRANDE.CSV")));
+    EXPECT_FALSE(std::filesystem::exists(t.ctx.TempFolder / "INDUSTRIA40" / "GRANDE.CSV"));
+    EXPECT_FALSE(std::filesystem::exists(remote("linea.csv")));
 }
 
 TEST_F(FtpExchange, TheScreenSavesTheAccountProtectedAndImportsOncePerShowing)

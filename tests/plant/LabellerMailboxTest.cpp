@@ -23,11 +23,6 @@ using testing_support::LocalImapServer;
 using testing_support::TestContext;
 using testing_support::readBytes;
 
-QString Latin1(const char* text)
-{
-    return QString::fromLatin1(text);
-}
-
 // A labeller report as the labeller writes it: UTF-16 little-endian with a byte-order mark.
 QByteArray Report(const QString& text)
 {
@@ -39,10 +34,10 @@ QByteArray Report(const QString& text)
     return out;
 }
 
-TEST(LabellerReport, EveryNonZeroUnitKeepsItsLowByte)
+TEST(LabellerReport, EveryNonZeroUnitKeepsItsLowByteAndTheByteOrderMarkGoes)
 {
     EXPECT_EQ(plant::ConvertLabellerReport(Report(QStringLiteral("14-03-2024;10:42\r\nbirra é"))),
-              QByteArray("\xff" "14-03-2024;10:42\r\nbirra \xe9"));
+              QByteArray("14-03-2024;10:42\r\nbirra \xe9"));
     EXPECT_EQ(plant::ConvertLabellerReport(QByteArray("A\0\0\0B\0C", 7)), QByteArray("AB")); // a zero unit, an odd byte
 }
 
@@ -109,7 +104,7 @@ TEST_F(Mailbox, ReportsAreFiledNewestFirstBackToThirtyDaysOnBothPorts)
         plant::ReadLabellerMailbox(t.ctx);
 
         EXPECT_TRUE(t.prompt.messages().isEmpty()) << t.prompt.messages().join(u'|').toStdString();
-        EXPECT_EQ(imported, (QStringList{Latin1("\xff" "first"), Latin1("\xff" "second"), Latin1("\xff" "thirty days")}));
+        EXPECT_EQ(imported, (QStringList{"first", "second", "thirty days"}));
         // Its flags as they were, plus deleted.
         EXPECT_EQ(server->flags(5), QStringLiteral("ST"));
         EXPECT_EQ(server->flags(2), QStringLiteral("T"));
@@ -128,7 +123,7 @@ TEST_F(Mailbox, AMailAlreadyFlaggedDeletedIsSkipped)
           {QStringLiteral("T")});
     account(1, server->tlsPort());
     plant::ReadLabellerMailbox(t.ctx);
-    EXPECT_EQ(imported, QStringList{Latin1("\xff" "new")});
+    EXPECT_EQ(imported, QStringList{"new"});
 }
 
 TEST_F(Mailbox, WithoutSettingsTheSettingsScreenOpensAndNothingIsRead)
@@ -143,11 +138,21 @@ TEST_F(Mailbox, ALoginThatFailsIsShownOnOneLine)
     start({Mail("Thu, 14 Mar 2024 18:00:00 +0000", {Attached("EXP_DATA.CSV", "x")})});
     account(1, server->tlsPort(), QStringLiteral("sbagliata"));
     plant::ReadLabellerMailbox(t.ctx);
-    ASSERT_EQ(t.prompt.messages().size(), 1);
-    const QString shown = t.prompt.messages().first();
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("ERRORE: "))) << shown.toStdString();
-    EXPECT_FALSE(shown.contains(u'\n') || shown.contains(u'\r'));
+    EXPECT_EQ(t.prompt.messages(),
+              QStringList{"ERRORE: il server 127.0.0.1 ha rifiutato il nome utente o la password"});
     EXPECT_TRUE(imported.isEmpty());
+}
+
+TEST_F(Mailbox, AServerThatCannotBeReachedIsNamedInTheMessage)
+{
+    plant::MailAccount a;
+    a.imapServer = QStringLiteral("localhost:1");
+    a.address = QStringLiteral("etichettatrice@birrificio.it");
+    a.password = QStringLiteral("segreto");
+    a.imapPort = 1;
+    plant::SaveMailAccount(t.ctx, a);
+    plant::ReadLabellerMailbox(t.ctx);
+    EXPECT_EQ(t.prompt.messages(), QStringList{"ERRORE: impossibile collegarsi al server localhost sulla porta 1"});
 }
 
 TEST_F(Mailbox, PortOneFortyThreeInsistsOnStartTls)
@@ -155,8 +160,7 @@ TEST_F(Mailbox, PortOneFortyThreeInsistsOnStartTls)
     start({Mail("Thu, 14 Mar 2024 18:00:00 +0000", {Attached("EXP_DATA.CSV", "x")})}, {}, false);
     account(0, server->startTlsPort());
     plant::ReadLabellerMailbox(t.ctx);
-    ASSERT_EQ(t.prompt.messages().size(), 1);
-    EXPECT_TRUE(t.prompt.messages().first().startsWith(QStringLiteral("ERRORE: ")));
+    EXPECT_EQ(t.prompt.messages(), QStringList{"ERRORE: il server 127.0.0.1 non offre una connessione crittografata"});
     EXPECT_TRUE(imported.isEmpty());
     EXPECT_FALSE(server->flags(1).contains(u'S'));
 }
@@ -167,8 +171,7 @@ TEST_F(Mailbox, AnUntrustedCertificateIsRefused)
     account(1, server->tlsPort());
     t.ctx.Installation.CaFile.clear(); // the system's CAs do not know the test certificate
     plant::ReadLabellerMailbox(t.ctx);
-    ASSERT_EQ(t.prompt.messages().size(), 1);
-    EXPECT_TRUE(t.prompt.messages().first().startsWith(QStringLiteral("ERRORE: ")));
+    EXPECT_EQ(t.prompt.messages(), QStringList{"ERRORE: il certificato del server 127.0.0.1 non è riconosciuto"});
     EXPECT_TRUE(imported.isEmpty());
 }
 
@@ -199,9 +202,11 @@ TEST_F(Mailbox, AReportTheImportCannotReadIsShownAndItsMailStaysForTheNextRead)
     EXPECT_FALSE(server->flags(1).contains(u'T'));
 }
 
-TEST_F(Mailbox, WithTheProgramsOwnImportAReportItCannotReadKeepsItsMailForTheNextRead)
+TEST_F(Mailbox, AReportItCannotReadKeepsItsMailForTheNextReadAndTheOlderMailsAreStillRead)
 {
-    start({Mail("Thu, 14 Mar 2024 18:00:00 +0000",
+    start({Mail("Wed, 13 Mar 2024 17:00:00 +0000", // the oldest: no header line, its first line a job
+                {Attached("EXP_DATA.CSV", "13-03-2024;16:30:00;33CL;100;150;;;L0\r\n")}),
+           Mail("Thu, 14 Mar 2024 18:00:00 +0000",
                 {Attached("EXP_DATA.CSV", "Data;Ora\r\n14-13-2024;09:00:00;33CL;100;200;;;L1\r\n")}),
            Mail("Thu, 14 Mar 2024 19:00:00 +0000",
                 {Attached("EXP_DATA.CSV", "Data;Ora\r\n14-03-2024;10:42:00;33CL;100;200;;;L1\r\n")})});
@@ -210,10 +215,29 @@ TEST_F(Mailbox, WithTheProgramsOwnImportAReportItCannotReadKeepsItsMailForTheNex
     plant::ReadLabellerMailbox(t.ctx);
     EXPECT_EQ(t.prompt.messages(), QStringList{"'14/13/2024' non è una data valida"});
     const auto jobs = store::MovementFile(plant::MachineDataPath(t.ctx, 2024, plant::LabellerJobExt)).readAll();
-    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(jobs.size(), 2u);
     EXPECT_EQ(jobs[0].NUMDOC.toQString().trimmed(), QStringLiteral("10:42:00"));
-    EXPECT_EQ(server->flags(2), QStringLiteral("T"));
-    EXPECT_FALSE(server->flags(1).contains(u'T')) << "not filed, so not deleted";
+    EXPECT_EQ(jobs[1].NUMDOC.toQString().trimmed(), QStringLiteral("16:30:00"));
+    EXPECT_EQ(jobs[1].LMOSTO.toQString().trimmed(), QStringLiteral("L0"));
+    EXPECT_EQ(server->flags(3), QStringLiteral("T"));
+    EXPECT_FALSE(server->flags(2).contains(u'T')) << "not filed, so not deleted";
+    EXPECT_EQ(server->flags(1), QStringLiteral("T"));
+}
+
+TEST_F(Mailbox, AMailLongerThanSixteenMebibytesIsNotTakenAndTheServerIsNamed)
+{
+    // A report that the old reader would have read whole into memory and filed: 13 MiB, over
+    // 17 MiB once encoded in the mail.
+    const QByteArray huge(13 * 1024 * 1024, '1');
+    start({Mail("Thu, 14 Mar 2024 17:00:00 +0000", {Attached("EXP_DATA.CSV", "older")}),
+           FixtureMail(QStringLiteral("Thu, 14 Mar 2024 18:00:00 +0000"), QStringLiteral("Rapporto"),
+                       {FixtureAttachment{QStringLiteral("EXP_DATA.CSV"), huge}})});
+    account(1, server->tlsPort());
+    plant::ReadLabellerMailbox(t.ctx);
+    EXPECT_EQ(t.prompt.messages(),
+              QStringList{"ERRORE: il server 127.0.0.1 ha inviato più di 16 MiB: trasferimento interrotto"});
+    EXPECT_TRUE(imported.isEmpty());
+    EXPECT_FALSE(server->flags(2).contains(u'T'));
 }
 
 TEST_F(Mailbox, AMailIsFlaggedOnlyOnceEveryReportItCarriesWasFiled)

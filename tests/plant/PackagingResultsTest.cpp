@@ -2,6 +2,7 @@
 
 #include "movements/Packaging.h"
 #include "plant/MachineDataFiles.h"
+#include "plant/PlantFiles.h"
 #include "store/IoError.h"
 #include "store/RecordFile.h"
 #include "support/Fixtures.h"
@@ -188,6 +189,17 @@ TEST(PackagingResults, LotCheck)
              m.LITRII = 13;
          })},
          tooMuch},
+        {"beer lost racking packaged product takes no wort",
+         {},
+         {brew(1, "01/03/2024", "L1", 198, 12.5)},
+         {},
+         {movement(1, "05/03/2024", "Z", [](MovementRecord& m) {
+             m.LMOSTO = "L1";
+             m.LinkNumber = 9;
+             m.ELITRI = 100;
+             m.LITRII = 13;
+         })},
+         ok},
         {"carried over: the opening wort stock is already net of the packaged stock it also opens with",
          {brew(-100, "01/01/2024", "L1", 198, 12.5)},
          {},
@@ -249,6 +261,81 @@ TEST(PackagingResults, NoRateInForceAtTheResultsDateLeavesItPending)
     EXPECT_EQ(cnd[0].NUMDOC.toQString(), QStringLiteral("ORD2")); // in date order
     EXPECT_DOUBLE_EQ(cnd[0].GRAPRE, 2.5);
     EXPECT_DOUBLE_EQ(cnd[0].KIWATT, 9.9); // 33 l at 12 degrees: 3.96 hectolitre-degrees x 2.5
+}
+
+TEST(PackagingResults, AResultWithoutContainersMadeStaysPendingWithItsOwnError)
+{
+    const struct {
+        int made;
+        QString line;
+    } cases[] = {
+        {-5, QStringLiteral("** ERRORE 10/03/2024 lotto L1 contenitori prodotti -5: nessun confezionamento da registrare")},
+        {0, QStringLiteral("** ERRORE 10/03/2024 lotto L1 contenitori prodotti 0: nessun confezionamento da registrare")},
+        {1, QStringLiteral("OK 10/03/2024 lotto L1 1 x 0,33 BIONDA CHIARA")},
+    };
+    for (const auto& c : cases) {
+        TestContext t;
+        standardFixture(t);
+        writeResults(t, 2024, {result("ORD1", "10/03/2024", "L1", c.made, 0.33)});
+        for (int run = 0; run < 2; ++run) { // a pending result is named again at every run
+            const Outcome outcome = registerYear(t);
+            EXPECT_EQ(outcome.log, framed(run == 0 || c.made <= 0 ? QStringList{c.line} : QStringList{})) << c.made;
+            EXPECT_EQ(outcome.lotRebuilds, run == 0 && c.made > 0 ? 1 : 0) << c.made;
+        }
+        EXPECT_EQ(readRegister(t.ctx, "2024", "CND").size(), c.made > 0 ? 1u : 0u) << c.made;
+    }
+}
+
+// The packaging line's own file, read by the real import: a result whose dates cannot be read is
+// neither filed nor registered at a made-up date, and is named at every registration until mended.
+TEST(PackagingResults, AResultWhoseDatesCannotBeReadIsSetAsideAndNamed)
+{
+    const struct {
+        const char* name;
+        const char* line;
+        const char* mended;
+    } cases[] = {
+        {"no date at all", "  1008  ;5;5;0;330;;xx;BIONDA;LFN;L1", "  1008  ;5;5;0;330;12/03/2024;13/03/2024;BIONDA;LFN;L1"},
+        {"the start of the order", "1008;5;5;0;330;32/03/2024;13/03/2024;BIONDA;LFN;L1",
+         "1008;5;5;0;330;12/03/2024;13/03/2024;BIONDA;LFN;L1"},
+        {"the result's own date", "1008;5;5;0;330;12/03/2024;13-03;BIONDA;LFN;L1",
+         "1008;5;5;0;330;12/03/2024;13/03/2024;BIONDA;LFN;L1"},
+    };
+    for (const auto& c : cases) {
+        TestContext t;
+        standardFixture(t);
+        const auto data = t.ctx.LogFolder / "DATA.CSV";
+        {
+            std::ofstream(data, std::ios::binary) << "1001;5;5;0;330;09/03/2024;10/03/2024;BIONDA;LFN;L1\r\n"
+                                                  << c.line << "\r\n";
+        }
+        plant::ImportPackagingPlcData(t.ctx);
+        const QString named = QStringLiteral("** ERRORE ordine 1008 data non leggibile, non registrato: ")
+            + QString::fromLatin1(c.line);
+        for (int run = 0; run < 2; ++run) {
+            const Outcome outcome = registerYear(t);
+            EXPECT_EQ(outcome.log, framed(run == 0 ? QStringList{named, QStringLiteral("OK 10/03/2024 lotto L1 5 x 0,33 BIONDA CHIARA")}
+                                                   : QStringList{named}))
+                << c.name;
+        }
+        auto cnd = readRegister(t.ctx, "2024", "CND");
+        ASSERT_EQ(cnd.size(), 1u) << c.name;
+        EXPECT_EQ(cnd[0].NUMDOC.toQString(), QStringLiteral("1001")) << c.name;
+        EXPECT_EQ(MovementFile(plant::MachineDataPath(t.ctx, 2024, plant::PackagingResultExt)).readAll().size(), 1u)
+            << c.name;
+
+        // Once the plant's line carries its dates, the result is registered at them.
+        {
+            std::ofstream(data, std::ios::binary) << "1001;5;5;0;330;09/03/2024;10/03/2024;BIONDA;LFN;L1\r\n"
+                                                  << c.mended << "\r\n";
+        }
+        plant::ImportPackagingPlcData(t.ctx);
+        EXPECT_EQ(registerYear(t).log, framed({QStringLiteral("OK 13/03/2024 lotto L1 5 x 0,33 BIONDA CHIARA")})) << c.name;
+        cnd = readRegister(t.ctx, "2024", "CND");
+        ASSERT_EQ(cnd.size(), 2u) << c.name;
+        EXPECT_DOUBLE_EQ(cnd[1].DATMOV, day("13/03/2024")) << c.name;
+        EXPECT_DOUBLE_EQ(cnd[1].FlowDate, day("12/03/2024")) << c.name;
+    }
 }
 
 TEST(PackagingResults, EachResultIsRegisteredOnce)

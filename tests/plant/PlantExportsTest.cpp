@@ -112,6 +112,14 @@ TEST(PlantExports, LotsWithMoreThanATenthOfALitreLeftAreListedInTheOrderFirstMet
     EXPECT_EQ(negative.RESPRE, 0);
 }
 
+TEST(PlantExports, BeerLostRackingPackagedProductLeavesTheLotsLitres)
+{
+    TestContext t;
+    testing_support::writeRackingExample(t.ctx, "2024");
+    plant::BuildLotAvailability(t.ctx);
+    EXPECT_EQ(Exported(t, "LOTTI.CSV"), QByteArray("L1;BIONDA; Max litri 400,0\r\n"));
+}
+
 TEST(PlantExports, NoRegistersGiveAnEmptyLotList)
 {
     TestContext t;

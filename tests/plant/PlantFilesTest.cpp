@@ -76,7 +76,8 @@ TEST(PlantFiles, PackagingResultsLinesAreFilteredAndConverted)
         {"1002;50;48;2;330.000;10/01/2024;11/01/2024;ipa;lf1;ls1", true, "1002", "IPA", "LF1", "LS1", "11/01/2024", 0.33, 48},
         {"1003;10;10;0;500;10/01/2024;12/01/2024", true, "1003", "", "", "", "12/01/2024", 0.5, 10},
         {"100 4;10;4;0;750;xx;non data;bionda", false}, // the 4th character is a blank
-        {"1005;10;4;0;750;xx;non data;bionda;\t lf9 \x01;", true, "1005", "BIONDA", "LF9", "", "15/03/2024", 0.75, 4},
+        {"1005;10;4;0;750;10/01/2024;12/01/2024;bionda;\t lf9 \x01;", true, "1005", "BIONDA", "LF9", "", "12/01/2024", 0.75, 4},
+        {"1006;10;4;0;750;xx;non data;bionda", false}, // never filed at a made-up date
     };
     for (const Case& c : cases) {
         const auto rows = plant::ReadPlantRows(t.ctx, PlantFile::PackagingResults, QByteArray::fromStdString(c.line + "\r\n"));
@@ -260,7 +261,7 @@ TEST(PlantFiles, TemperatureLinesAreReadWithTheirTimeAndSign)
                           Case{"S;14/03/2024 08:30:15;60", true, true}, Case{"s;14/03/2024 08:30:15;60", true, false},
                           Case{"Fermentatore;data;temp", false, false}}) {
         t.ctx.Installation.LetterTemperatureLines = c.letters;
-        EXPECT_EQ(plant::ReadPlantRows(t.ctx, PlantFile::Temperatures, QByteArray(c.line)).size(), c.read ? 1u : 0u)
+        EXPECT_EQ(plant::ReadPlantRows(t.ctx, PlantFile::Temperatures, QByteArray(c.line) + "\r\n").size(), c.read ? 1u : 0u)
             << c.line << " " << c.letters;
     }
 }
@@ -270,7 +271,7 @@ TEST(PlantFiles, TemperaturesOfLastYearAndThisYearGoToTheirFolderYearsFilesEvery
     TestContext t;
     Write(t.ctx.LogFolder / "2023" / "FERM.CSV", "1;31/12/2023 23:59:00;10\r\n");
     Write(t.ctx.LogFolder / "2024" / "FERM.CSV",
-          "1;14/03/2024 08:00:00;11\r\n1;14/03/2024 08:00:00;11\r\n2;12/2024 08:00:00;9\r\n2;14/03/2024 09:00:00;9.5");
+          "1;14/03/2024 08:00:00;11\r\n1;14/03/2024 08:00:00;11\r\n2;12/2024 08:00:00;9\r\n2;14/03/2024 09:00:00;9.5\n");
     plant::ImportTemperatures(t.ctx);
     EXPECT_EQ(Filed(t, 2023, plant::TemperatureExt).size(), 1u);
     const auto filed = Filed(t, 2024, plant::TemperatureExt);
@@ -286,6 +287,40 @@ TEST(PlantFiles, TemperaturesOfLastYearAndThisYearGoToTheirFolderYearsFilesEvery
     Write(t.ctx.LogFolder / "2024" / "FERM.CSV", "1;14/03/2024 08:00:00;11\r\n");
     plant::ImportTemperatures(t.ctx);
     EXPECT_EQ(Filed(t, 2024, plant::TemperatureExt).size(), 4u);
+}
+
+// The plant program may still be writing the last line of its log when the import takes it over:
+// that line waits for its end, whether the program finishes it in the copy it still holds open or
+// writes the rest into the new log it starts, and is then filed once, whole.
+TEST(PlantFiles, AnUnfinishedTemperatureLineIsFiledOnceComplete)
+{
+    const struct {
+        const char* name;
+        bool intoTheTakenCopy;
+    } cases[] = {{"finished in the copy held open", true}, {"finished in the new log", false}};
+    for (const auto& c : cases) {
+        TestContext t;
+        const auto folder = t.ctx.LogFolder / "2025";
+        Write(folder / "FERM.CSV", "3;17/12/2025 11:55:00;14\r\n4;17/12/2025 12:0");
+        plant::ImportTemperatureYear(t.ctx, 2025);
+        EXPECT_EQ(Keys(Filed(t, 2025, plant::TemperatureExt)), (std::vector<std::string>{"3"})) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(folder / "FERM.CSV")) << c.name;
+
+        plant::ImportTemperatureYear(t.ctx, 2025); // still no line end: nothing more yet
+        EXPECT_EQ(Filed(t, 2025, plant::TemperatureExt).size(), 1u) << c.name;
+
+        if (c.intoTheTakenCopy)
+            Append(folder / plant::FermPendingName, "0:00;13.5\r\n5;17/12/2025 12:05:00;13\r\n");
+        else
+            Write(folder / "FERM.CSV", "0:00;13.5\r\n5;17/12/2025 12:05:00;13\r\n");
+        plant::ImportTemperatureYear(t.ctx, 2025);
+        plant::ImportTemperatureYear(t.ctx, 2025);
+        const auto filed = Filed(t, 2025, plant::TemperatureExt);
+        ASSERT_EQ(Keys(filed), (std::vector<std::string>{"3", "4", "5"})) << c.name;
+        EXPECT_EQ(filed[1].TBIRRA.str(), "12:00:00") << c.name;
+        EXPECT_DOUBLE_EQ(filed[1].GRAREA, 13.5) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.name << ": no copy is left behind";
+    }
 }
 
 TEST(PlantFiles, ATemperatureImportInterruptedLosesNoLine)

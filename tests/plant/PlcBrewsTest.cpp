@@ -3,6 +3,8 @@
 #include "movements/BrewEntry.h"
 #include "plant/MachineDataFiles.h"
 #include "store/RecordFile.h"
+#include "store/IoError.h"
+#include "support/DiskFull.h"
 #include "support/Fixtures.h"
 #include "support/TestContext.h"
 
@@ -318,6 +320,36 @@ TEST(PlcBrews, AnInterruptedRunIsCompletedAndReRunsAddNothing)
     EXPECT_EQ(run.log, framed({}));
     EXPECT_EQ(readRegister(t.ctx, "2024", "CTT").size(), 3u);
     EXPECT_EQ(readRegister(t.ctx, "2024", "MPR").size(), 4u);
+}
+
+// A brew whose second unload cannot be written (the raw-materials register has room for one more
+// record only) is not registered at all, so that the next run registers it whole.
+TEST(PlcBrews, ABrewWhoseUnloadFailsIsRegisteredWholeByTheNextRun)
+{
+    TestContext t;
+    standardFixture(t);
+    std::vector<MovementRecord> materials = {load(1, "10/01/2024", "MALTO", 20), load(2, "10/01/2024", "LUPPOLO", 5)};
+    for (int n = 3; n <= 30; ++n) // more than the recipe's work file takes
+        materials.push_back(load(n, "11/01/2024", "ALTRO", 1));
+    writeRegister(t.ctx, "2024", "MPR", materials);
+    writeRows(t, 2024, {plcRow("5", "15/03/2024", 1200, 0, 1000, 2200)});
+    {
+        DiskFullAt limit((materials.size() + 1) * MovementRecord::size);
+        EXPECT_THROW(registerYear(t), store::IoError);
+    }
+    EXPECT_TRUE(readRegister(t.ctx, "2024", "CTT").empty());
+    EXPECT_EQ(readRegister(t.ctx, "2024", "MPR").size(), materials.size());
+
+    const Outcome run = registerYear(t);
+    EXPECT_EQ(run.log, framed({QStringLiteral("OK 15/03/2024 Cotta: 5 lt. 1.200 da 1000 a 2200 BIONDA"), kRule}));
+    const auto wort = readRegister(t.ctx, "2024", "CTT");
+    ASSERT_EQ(wort.size(), 1u);
+    const auto after = readRegister(t.ctx, "2024", "MPR");
+    ASSERT_EQ(after.size(), materials.size() + 2);
+    for (std::size_t i = materials.size(); i < after.size(); ++i)
+        EXPECT_EQ(after[i].LinkNumber, wort[0].Number);
+    EXPECT_EQ(after[materials.size()].TBIRRA.toQString(), QStringLiteral("MALTO"));
+    EXPECT_EQ(after[materials.size() + 1].TBIRRA.toQString(), QStringLiteral("LUPPOLO"));
 }
 
 TEST(PlcBrews, AYearWithoutRowsRunsNoExport)

@@ -1,6 +1,11 @@
 #include "platform/CurlFtpSession.h"
 #include "platform/CurlImapSession.h"
 #include "platform/ReceivedMail.h"
+#include "support/LocalFtpServer.h"
+#include "support/LocalImapServer.h"
+#include "support/TempDir.h"
+
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +68,79 @@ TEST(ReceivedMailParts, AttachmentsAreDecodedAndAnUnreadableDateIsInvalid)
     undated.replace("Tue, 12 Mar 2024 08:00:00 +0100", "la settimana scorsa");
     EXPECT_FALSE(platform::ParseReceivedMail(undated).date.isValid());
     EXPECT_TRUE(platform::ParseReceivedMail("not a mail at all").attachments.empty());
+}
+
+// The limit made small so that a few hundred entries pass it; the import keeps the default.
+TEST(FtpLimits, AListingOrAFileLongerThanTheLimitStopsWithTheProgramsError)
+{
+    testing_support::LocalFtpServer server(testing_support::LocalFtpServer::Options{});
+    const std::filesystem::path folder = server.root() / "macchine";
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < 400; ++i) // some 60 bytes of listing each
+        testing_support::writeBytes(folder / QStringLiteral("LINEA_%1.CSV").arg(i, 4, 10, QLatin1Char('0')).toStdString(), "x");
+    testing_support::writeBytes(server.root() / "troppo.csv", std::string(16 * 1024 + 1, 'a'));
+    testing_support::writeBytes(server.root() / "giusto.csv", std::string(16 * 1024, 'a'));
+
+    platform::FtpServer account;
+    account.host = QStringLiteral("127.0.0.1");
+    account.port = server.port();
+    account.user = QStringLiteral("linea");
+    account.password = QStringLiteral("segreta");
+    account.caFile = server.caFile();
+    account.maxTransferBytes = 16 * 1024;
+    platform::CurlFtpSession session(account);
+    ASSERT_TRUE(session.connect()) << session.error().toStdString();
+    const QString tooMuch = QStringLiteral("il server 127.0.0.1 ha inviato più di 16 KiB: trasferimento interrotto");
+
+    EXPECT_FALSE(session.list(QStringLiteral("macchine/")));
+    EXPECT_EQ(session.error(), tooMuch);
+
+    const testing_support::TempDir local;
+    const struct {
+        const char* name;
+        bool fetched;
+    } files[] = {{"troppo.csv", false}, {"giusto.csv", true}}; // the session goes on after a refusal
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::filesystem::path copy = local / f.name;
+        EXPECT_EQ(session.download(QString::fromLatin1(f.name), QString::fromStdString(copy.string())), f.fetched);
+        EXPECT_EQ(std::filesystem::exists(copy), f.fetched);
+        if (f.fetched)
+            EXPECT_EQ(std::filesystem::file_size(copy), 16u * 1024);
+        else
+            EXPECT_EQ(session.error(), tooMuch);
+    }
+    const auto root = session.list(QString());
+    ASSERT_TRUE(root) << session.error().toStdString();
+    EXPECT_EQ(root->size(), 3u);
+}
+
+// A server that stops answering after the login: the command fails after the read time-out.
+TEST(ImapTimeouts, AServerThatFallsSilentFailsTheCommandAfterTenSeconds)
+{
+    testing_support::LocalImapServer::Options options;
+    options.messages = {testing_support::FixtureMail(QStringLiteral("Thu, 14 Mar 2024 18:00:00 +0000"),
+                                                     QStringLiteral("Rapporto"), {})};
+    testing_support::LocalImapServer server(options);
+    platform::ImapServer account;
+    account.host = QStringLiteral("127.0.0.1");
+    account.port = server.tlsPort();
+    account.user = options.user;
+    account.password = options.password;
+    account.caFile = server.caFile();
+    platform::CurlImapSession session(account);
+    ASSERT_TRUE(session.login()) << session.error().toStdString();
+    ASSERT_EQ(session.select(QStringLiteral("INBOX")), 1);
+
+    server.pause();
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(session.uidOf(1));
+    const qint64 ms = waited.elapsed();
+    server.resume();
+    EXPECT_GE(ms, 9000);
+    EXPECT_LT(ms, 20000);
+    EXPECT_EQ(session.error(), QStringLiteral("il server 127.0.0.1 non ha risposto entro il tempo previsto"));
 }
 
 } // namespace

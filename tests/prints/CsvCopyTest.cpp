@@ -2,13 +2,12 @@
 #include "store/Dates.h"
 #include "store/IoError.h"
 #include "support/TestContext.h"
+#include "support/DiskFull.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 using namespace prints;
 using testing_support::TestContext;
@@ -27,11 +26,15 @@ TEST(CsvCopy, WritesAHeaderAndOneLinePerRowInCodePage1252)
         csv.endLine();
         csv.date(0).text(QString()).number(-0.125, 3).integer(-3).text(QStringLiteral("fine"));
         csv.endLine();
+        // A difference of typed figures that comes out a hair below zero is 0, as the print shows it.
+        csv.number(100 - 99.9 - 0.1, 5).number(-0.000004, 5).number(-0.000005, 5);
+        csv.endLine();
         csv.close();
     }
     EXPECT_EQ(readBytes(path), "Data;Cotta;Litri;Lettura;Note;\r\n"
                                "05/03/2024;12/A;1234,50;905812;Citt\xe0 \x80 5;\r\n"
-                               "30/12/1899;;-0,125;-3;fine;\r\n");
+                               "30/12/1899;;-0,125;-3;fine;\r\n"
+                               "0,00000;0,00000;-0,00001;\r\n");
 }
 
 struct TextFieldCase {
@@ -67,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TextFieldCase{QStringLiteral("-5"), QStringLiteral("'-5")},
                     TextFieldCase{QStringLiteral("@cmd"), QStringLiteral("'@cmd")},
                     TextFieldCase{QStringLiteral("=A1;\"x\""), QStringLiteral("\"'=A1;\"\"x\"\"\"")},
+                    TextFieldCase{QStringLiteral("\t=SOMMA(A1:A9)"), QStringLiteral("'\t=SOMMA(A1:A9)")},
+                    TextFieldCase{QStringLiteral("\r=SOMMA(A1:A9)"), QStringLiteral("\"'\r=SOMMA(A1:A9)\"")},
                     TextFieldCase{QStringLiteral("a=b-c"), QStringLiteral("a=b-c")},
                     TextFieldCase{QString(), QString()}));
 
@@ -127,20 +132,15 @@ TEST(CsvCopy, AFullDiskIsReportedWithTheSystemsReason)
         csv.text(QStringLiteral("riga di una ricerca piuttosto lunga")).integer(i);
         csv.endLine();
     }
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 1000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     QString error;
-    try {
-        csv.close();
-    } catch (const store::IoError& e) {
-        error = e.text();
+    {
+        testing_support::DiskFullAt full(1000);
+        try {
+            csv.close();
+        } catch (const store::IoError& e) {
+            error = e.text();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
     EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << error.toStdString();
     EXPECT_TRUE(error.contains(store::PathText(path))) << error.toStdString();
 }

@@ -258,14 +258,81 @@ INSTANTIATE_TEST_SUITE_P(
                   "330|33|8|1,50", "6"},
         PackagedCarryCase{"suspended regime: 2018 to 2023 as well", "S", PackagedWidth::Plain, std::nullopt,
                   "3.130|313|8|1,50", "6"},
-        PackagedCarryCase{"suspended regime with a cut-off: earlier years and the year's own records up to it", "S",
-                  PackagedWidth::Plain, "15/01/2024", "30|3|8|1,50", "4"},
-        PackagedCarryCase{"paid regime with a cut-off: the same rule for the year's own records", "A",
-                  PackagedWidth::Plain, "15/01/2024", "30|3|8|1,50", "4"},
+        PackagedCarryCase{"suspended regime with a cut-off: earlier years up to it, the year's own records all", "S",
+                  PackagedWidth::Plain, "15/01/2024", "330|33|8|1,50", "6"},
+        PackagedCarryCase{"paid regime with a cut-off: the year's own records all count", "A",
+                  PackagedWidth::Plain, "15/01/2024", "330|33|8|1,50", "6"},
         PackagedCarryCase{"with guarantees the earlier years count whatever the regime", "A", PackagedWidth::WithGuarantees,
                   std::nullopt, "3.130|313|8|1,50", "6"},
         PackagedCarryCase{"with guarantees and a cut-off", "A", PackagedWidth::WithGuarantees, "01/01/2023", "2.130|213|8|1,50",
                   "6"}));
+
+// The same file printed from March with a cut-off in January: the plain register sums the year's
+// own records whatever their date, the register with guarantee columns leaves out those up to the
+// cut-off entirely.
+TEST(PackagedCarry, TheCutOffAndThePrintedYearsOwnRecordsInEachRegister)
+{
+    const struct {
+        PackagedWidth width;
+        const char* riporti;
+        const char* firstLine;
+    } cases[] = {{PackagedWidth::Plain, "330|39,6|15|118,40", "4"}, {PackagedWidth::WithGuarantees, "0|0|15|0,00", "3"}};
+    for (const auto& c : cases) {
+        TestContext t;
+        t.ctx.CompanyData.TIPOIN = "A";
+        t.ctx.Installation.CarryOverCutoff = day("15/01/2025");
+        writeRegister(t.ctx, "2025", "CND",
+                      {withExcise(packaged(1, "10/01/2025", "C", 330, [](store::MovementRecord& m) { m.LITRII = 39.6; }),
+                                  118.4),
+                       waste(2, "03/02/2025", 15), guarantee(3, "20/02/2025", "G", 100),
+                       packaged(4, "05/03/2025", "C", 10)});
+        const ReportDocument d = Print(t, RegisterJobFor("01/03/2025", "31/03/2025"), kPackagedPerPeriod, c.width);
+        const ReportPage& page = d.pages[0];
+        EXPECT_EQ(Totals(d, page, QStringLiteral("RIPORTI"), c.width), QString::fromUtf8(c.riporti)) << c.firstLine;
+        EXPECT_EQ(LineNumbers(d, page, c.width).value(0), QString::fromUtf8(c.firstLine));
+    }
+}
+
+// A receipt note stores the guarantee it releases as a negative amount: taking it off raises the
+// balance, in the printed year before the period as in an earlier year.
+TEST(PackagedGuarantees, AReceiptNoteBeforeThePeriodRaisesTheBalanceCarried)
+{
+    for (const char* year : {"2024", "2023"}) {
+        TestContext t;
+        const std::string y(year);
+        std::vector<store::MovementRecord> records{guarantee(1, ("10/01/" + y).c_str(), "G", 1000),
+                                                   guarantee(2, ("10/02/" + y).c_str(), "E", 500, 5000),
+                                                   guarantee(3, ("20/02/" + y).c_str(), "e", -500)};
+        if (y != "2024") {
+            writeRegister(t.ctx, year, "CND", records);
+            records.clear();
+        }
+        records.push_back(packaged(4, "05/03/2024", "C", 10));
+        writeRegister(t.ctx, "2024", "CND", records);
+        const PackagedWidth w = PackagedWidth::WithGuarantees;
+        const ReportDocument d = Print(t, RegisterJobFor("01/03/2024", "31/03/2024"), kPackagedPerPeriod, w);
+        const ReportPage& page = d.pages.at(0);
+        EXPECT_EQ(OnLine(d, page, Find(page, "Riporto"), 192.8, w), QStringLiteral("1.000,00")) << year;
+    }
+}
+
+// Every amount is taken at 5 decimals as it is read: rows of 100,000004 litres add up to 200.
+TEST(PackagedRows, EachRowIsRoundedBeforeItIsAdded)
+{
+    TestContext t;
+    const auto noisy = [](store::MovementRecord& m) {
+        m.RESPRE = 100.000004;
+        m.LITRII = 10.000004;
+        m.ELITRI = 0;
+    };
+    writeRegister(t.ctx, "2024", "CND",
+                  {packaged(1, "01/02/2024", "C", 0, noisy), packaged(2, "02/02/2024", "C", 0, noisy),
+                   packaged(3, "05/03/2024", "C", 0, noisy), packaged(4, "06/03/2024", "C", 0, noisy)});
+    const ReportDocument d = Print(t, RegisterJobFor("01/03/2024", "31/03/2024"), kPackagedPerPeriod);
+    const ReportPage& page = d.pages.at(0);
+    EXPECT_EQ(Totals(d, page, QStringLiteral("RIPORTI")), QStringLiteral("200|20|0|0,00"));
+    EXPECT_EQ(Totals(d, page, QStringLiteral("TOTALI DA RIPORTARE ")), QStringLiteral("400|40|0|0,00"));
+}
 
 // ---- The excise of the month ---------------------------------------------------------------------
 

@@ -159,6 +159,46 @@ TEST(WortSummary, OpeningProducedAndStockAtTheDate)
     EXPECT_NE(page.findText(QStringLiteral("REGISTRO DEL MOSTO")), nullptr);
 }
 
+struct RackedWortCase {
+    const char* what;
+    const char* date;
+    std::vector<store::MovementRecord> more; // of the racking year's packaged register
+    double figures[10];                       // opening, produced, packaged, waste, stock: litres and hl°
+};
+
+void PrintTo(const RackedWortCase& c, std::ostream* os) { *os << c.what; }
+
+class RackedWortTest : public testing::TestWithParam<RackedWortCase> {};
+
+TEST_P(RackedWortTest, OnlyAWasteOfItsOwnTakesWortOff)
+{
+    const RackedWortCase& c = GetParam();
+    TestContext t;
+    testing_support::writeRackingExample(t.ctx, "2025", c.more);
+    const WortSummary s = ComputeWortSummary(t.ctx, day(c.date));
+    const double figures[] = {s.openingLitres, s.openingHecto,  s.producedLitres, s.producedHecto, s.packagedLitres,
+                              s.packagedHecto, s.wasteLitres,   s.wasteHecto,     s.stockLitres(), s.stockHecto()};
+    for (int k = 0; k < 10; ++k)
+        EXPECT_NEAR(figures[k], c.figures[k], 1e-9) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Racking, RackedWortTest,
+    testing::Values(
+        RackedWortCase{"the racking's waste is packaged beer", "31/03/2025", {}, {0, 0, 1000, 120, 600, 72, 0, 0, 400, 48}},
+        RackedWortCase{"racked in an earlier year", "31/03/2026", {}, {400, 48, 0, 0, 0, 0, 0, 0, 400, 48}},
+        // The waste litres are the ones the waste screen writes, not the packaged litres' field.
+        RackedWortCase{"a final waste of the lot",
+                       "31/03/2025",
+                       {movement(5, "20/03/2025", "Z",
+                                 [](store::MovementRecord& m) {
+                                     m.LMOSTO = "L1";
+                                     m.ELITRI = 10;
+                                     m.RESPRE = 99;
+                                     m.LITRII = 1.2;
+                                 })},
+                       {0, 0, 1000, 120, 600, 72, 10, 1.2, 390, 46.8}}));
+
 TEST(SummaryScreens, OnlyADateOfARegisterYearPrints)
 {
     TestContext t;

@@ -179,6 +179,35 @@ TEST(LotSituation, TheReportPrintsTheGroupHeadingsTheYieldSmallAndTheTotalsInBol
     EXPECT_GT(page.findText(QStringLiteral("2.200"))->y, page.findText(QStringLiteral("SCURA"))->y);
 }
 
+TEST(LotSituation, TheTotalsAddTheRowsAsTheyArePrinted)
+{
+    TestContext t;
+    // Three lots whose litres carry a few millionths: each row shows 1 litre, so the total is 3.
+    std::vector<MovementRecord> brews;
+    for (const char* lot : {"L1", "L2", "L3"})
+        brews.push_back(Brew({static_cast<int>(brews.size()) + 1, "05/01/2024", "C", lot, "BIONDA", 1.000004, 10}));
+    writeRegister(t.ctx, "2024", "CTT", brews);
+    const prints::ReportDocument d = Situation(t, SituationKind::Wort, "01/01/2024");
+    const QStringList totals = LineOf(d.pages.at(0), QStringLiteral("3"));
+    EXPECT_EQ(totals.value(0), QStringLiteral("3")) << totals.join(u'|').toStdString();
+    EXPECT_EQ(totals.value(6), QStringLiteral("3")) << "the wort left";
+}
+
+TEST(LotSituation, TheBeerLostWhileRackingIsNoWasteOfTheWort)
+{
+    TestContext t;
+    testing_support::writeRackingExample(t.ctx, "2025");
+    for (const auto& [kind, date] : {std::pair{SituationKind::Wort, "01/01/2025"}, std::pair{SituationKind::Packaging, "31/03/2025"}}) {
+        const std::vector<LotSituation> rows
+            = ComputeLotSituation(t.ctx.RegistersFolder, t.ctx.TempFolder, kind, day(date), 2025, {});
+        ASSERT_EQ(rows.size(), 1u) << date;
+        EXPECT_DOUBLE_EQ(rows[0].wasteLitres, 0) << date;
+        EXPECT_DOUBLE_EQ(rows[0].wasteDegrees, 0) << date;
+        EXPECT_NEAR(rows[0].wortLitresLeft(), 400, 1e-9) << date;
+        EXPECT_NEAR(rows[0].wortDegreesLeft(), 48, 1e-9) << date;
+    }
+}
+
 // ---- The packaging situation -------------------------------------------------------------------
 
 // Lot L1 brewed and partly packaged in December 2023, packaged to the last litre and wasted in
@@ -354,6 +383,18 @@ TEST(PackagedStock, DegreesPlatoGroupWithinTheToleranceOfTheGroupsFirstRecord)
             groups << line.section(u';', 2, 2) + u';' + line.section(u';', 7, 7);
         EXPECT_EQ(groups, c.groups) << c.degrees.size();
     }
+}
+
+TEST(PackagedStock, TwoLotsOfTheSameProductStayTwoRows)
+{
+    TestContext t;
+    writeRegister(t.ctx, "2024", "CND",
+                  {Packaged(Containers(1, "02/01/2024", "C", "L1", "BIONDA", 0, 10, 12, 0.33)),
+                   Packaged(Containers(2, "03/01/2024", "C", "L2", "BIONDA", 0, 20, 12, 0.33)),
+                   Packaged(Containers(3, "04/01/2024", "S", "L2", "BIONDA", 0, 5, 12, 0.33))});
+    Stock(t, "31/01/2024", false);
+    EXPECT_EQ(CsvLines(StockCsv(t)).mid(1), (QStringList{"L1;BIONDA;12,0;0,33000;10;0;0;10;Bottiglie;",
+                                                         "L2;BIONDA;12,0;0,33000;20;0;5;15;Bottiglie;"}));
 }
 
 TEST(PackagedStock, OneLotOnlyAndMissingYearsAreSkipped)

@@ -110,6 +110,21 @@ prints::ReportDocument Search(const TestContext& t, const PackagedFilters& filte
     });
 }
 
+// The bold totals line of the last page: containers, litres, hectolitre-degrees, waste, excise.
+QStringList Totals(const prints::ReportDocument& d)
+{
+    QStringList totals;
+    double y = -1;
+    for (const prints::DrawOp* op : d.pages.back().texts()) {
+        if (!op->font.bold || op->font.size != 8)
+            continue; // the title is bold too, at 12 pt
+        totals << op->text;
+        EXPECT_TRUE(y < 0 || y == op->y) << "one line";
+        y = op->y;
+    }
+    return totals;
+}
+
 TEST(PackagedSearch, TheFiltersChooseTheRowsAndGuaranteesAreNeverListed)
 {
     TestContext t;
@@ -169,18 +184,25 @@ TEST(PackagedSearch, TheTotalsLineAddsTheSignedFiguresInBold)
 {
     TestContext t;
     WriteRegisters(t);
-    const prints::ReportDocument d = Search(t, {.kind = 4}, Range());
-    const prints::ReportPage& page = d.pages.back();
-    QStringList totals;
-    double y = -1;
-    for (const prints::DrawOp* op : page.texts()) {
-        if (!op->font.bold || op->font.size != 8)
-            continue; // the title is bold too, at 12 pt
-        totals << op->text;
-        EXPECT_TRUE(y < 0 || y == op->y) << "one line";
-        y = op->y;
-    }
-    EXPECT_EQ(totals, (QStringList{"-5", "-10", "-1,4", "0", "2,00"}));
+    EXPECT_EQ(Totals(Search(t, {.kind = 4}, Range())), (QStringList{"-5", "-10", "-1,4", "0", "2,00"}));
+}
+
+// Degrees typed with decimals are compared at 5 decimals, so 12,001 and 11,999 are a thousandth
+// away from 12 and stay out; only waste rows add to the waste total, whatever litres of waste
+// another row holds.
+TEST(PackagedSearch, ThePlatoFilterOnItsLimitAndTheWasteTotal)
+{
+    TestContext t;
+    writeRegister(t.ctx, "2024", "CND",
+                  {Make({.number = 1, .date = "05/01/2024", .type = "C", .label = "AT12", .plato = 12}),
+                   Make({.number = 2, .date = "05/01/2024", .type = "C", .label = "ABOVE", .plato = 12.001}),
+                   Make({.number = 3, .date = "05/01/2024", .type = "C", .label = "BELOW", .plato = 11.999}),
+                   Make({.number = 4, .date = "05/01/2024", .type = "C", .label = "NEAR", .plato = 11.9995}),
+                   Make({.number = 5, .date = "06/01/2024", .type = "S", .label = "SALE", .plato = 12, .waste = 2}),
+                   Make({.number = 6, .date = "07/01/2024", .type = "Z", .label = "WASTE", .plato = 12, .waste = 5})});
+    const prints::ReportDocument d = Search(t, {.plato = 12}, Range("01/01/2024", "31/01/2024"));
+    EXPECT_EQ(Listed(t.ctx.TempFolder / "R.CSV"), (QStringList{"AT12", "NEAR", "SALE", "WASTE"}));
+    EXPECT_EQ(Totals(d).value(3), QStringLiteral("5"));
 }
 
 TEST(PackagedSearch, ARangeOverTwoYearsListsDecemberBeforeJanuaryAndCreatesAMissingYear)

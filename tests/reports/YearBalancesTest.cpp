@@ -156,6 +156,27 @@ TEST(Yields, OnlyLotsBrewedAndPackagedWithinFiveLitresInTheYearCount)
     EXPECT_EQ(LineOf(page, QStringLiteral("TOTALI")), (QStringList{"TOTALI", "2", "1.600", "1.588", "99,25"}));
 }
 
+TEST(Yields, ALotFiveLitresShortIsNotFullyPackagedAndARackingLossIsNoWortWaste)
+{
+    TestContext t;
+    writeRegister(t.ctx, "2024", "CTT",
+                  {Brew(1, "10/01/2024", "PILS", "L1", 867.15, 12), Brew(2, "11/01/2024", "BIONDA", "L2", 1000, 12)});
+    MovementRecord rackingLoss = Packaged(11, "20/02/2024", "Z", "L2", 0, 6);
+    rackingLoss.LinkNumber = 9;
+    // Exactly 5,00 litres short in decimals: the sums must not slip under the limit through binary noise.
+    writeRegister(t.ctx, "2024", "CND",
+                  {Packaged(1, "10/02/2024", "Z", "L1", 0, 1.73), Packaged(2, "10/02/2024", "C", "L1", 239.71),
+                   Packaged(3, "11/02/2024", "C", "L1", 23.47), Packaged(4, "12/02/2024", "C", "L1", 104.67),
+                   Packaged(5, "13/02/2024", "C", "L1", 320.99), Packaged(6, "14/02/2024", "C", "L1", 171.58),
+                   Packaged(7, "10/02/2024", "C", "L2", 1000), Packaged(9, "20/02/2024", "I", "L2", 600),
+                   Packaged(10, "20/02/2024", "K", "L2", 594), rackingLoss});
+    const std::vector<YieldRow> rows = ComputeYields(t.ctx.RegistersFolder, 2024);
+    ASSERT_EQ(rows.size(), 1u) << "the PILS lot is 5 litres short";
+    EXPECT_EQ(rows[0].recipe, QStringLiteral("BIONDA")) << "its racking lost packaged beer, not wort";
+    EXPECT_EQ(rows[0].lots, 1);
+    EXPECT_DOUBLE_EQ(rows[0].packaged, 1000);
+}
+
 // ---- Energy ------------------------------------------------------------------------------------
 
 TEST(EnergyBalance, ALitreCounterBreweryPrintsZerosAndSanitisationsDoNotCount)

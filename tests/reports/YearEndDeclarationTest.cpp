@@ -103,6 +103,16 @@ TEST(YearEndFigures, TheYearsFiguresCountTheBalanceYearAndTheStocksEveryYearUpTo
     EXPECT_FALSE(before.salesSeen) << "the only 2024 transfer is on the 30th";
 }
 
+TEST(YearEndFigures, TheWortInStockKeepsTheBeerLostWhileRackingPackagedProduct)
+{
+    TestContext t;
+    testing_support::writeRackingExample(t.ctx, "2025");
+    const YearEndFigures f = ComputeYearEndFigures(t.ctx.RegistersFolder, Date("31/03/2025"));
+    EXPECT_DOUBLE_EQ(f.ELITRI, 400) << "1000 l brewed, 600 l packaged: the racking's 6 l were packaged beer";
+    EXPECT_DOUBLE_EQ(f.RESPRE, 600);
+    EXPECT_DOUBLE_EQ(f.MECUBI, 120);
+}
+
 TEST(YearEndFigures, SalesSeenIsDecidedByTheBalanceYearsFileAlone)
 {
     TestContext t;

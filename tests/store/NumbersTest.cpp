@@ -397,7 +397,9 @@ TEST(FloatToCommaStringTest, IsTheFixedTextWithACommaAndNoGrouping)
         {0, 1234.5, "1235"},
         {-1, 2.5, "3"},
         {2, 0.0, "0,00"},
-        {2, -0.001, "-0,00"}, // unlike the display format, the CSV keeps the sign
+        {2, -0.001, "0,00"}, // rounding to zero drops the sign, as the display format does
+        {2, -0.005, "-0,01"},
+        {0, -0.4, "0"},
         {2, 2.675, "2,67"},
         {0, -1234.5, "-1235"},
         {3, -1000000.0005, "-1000000,000"}, // stored as -1000000.00049999997...

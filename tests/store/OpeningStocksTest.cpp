@@ -271,6 +271,13 @@ TEST(OpeningStocks, WortLeftIsWhatWasBrewedLessWhatWasPackagedOrWasted)
         packaged({.type = "Z", .lot = "L4", .hectolitreDegrees = 11, .wasteLitres = 100}),
         // A sale uses up no wort.
         packaged({.type = "S", .lot = "L4", .containers = 10, .hectolitreDegrees = 5, .litres = 50}),
+        // Nor does the beer lost while racking packaged L1: the transfer's waste, linked to its unload.
+        mov("Z", [](MovementRecord& m) {
+            m.LMOSTO = "L1";
+            m.LinkNumber = 7;
+            m.LITRII = 0.72;
+            m.ELITRI = 6;
+        }),
     });
 
     const QStringList memo = r.compute(2023);

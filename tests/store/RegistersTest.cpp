@@ -5,6 +5,7 @@
 #include "store/Registers.h"
 #include "LockContent.h"
 #include "ErrorText.h"
+#include "support/DiskFull.h"
 #include "support/TestContext.h"
 
 #include <QDir>
@@ -12,11 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <memory>
 #include <limits>
 #include <set>
-#include <sys/resource.h>
 
 using namespace store;
 using testing_support::readBytes;
@@ -198,16 +197,11 @@ TEST(InsertMovementByDate, AFailedRewriteLeavesTheRegisterAsItWas)
     const std::string before = readBytes(file);
 
     // Writes beyond 50 records fail from here on, as on a full disk.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 50 * 552;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    t.ctx.MovEdit = toRecord({0, 0});
-    EXPECT_THROW(InsertMovementByDate(t.ctx, file), IoError);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    {
+        testing_support::DiskFullAt full(50 * 552);
+        t.ctx.MovEdit = toRecord({0, 0});
+        EXPECT_THROW(InsertMovementByDate(t.ctx, file), IoError);
+    }
 
     EXPECT_EQ(readBytes(file), before);
     EXPECT_FALSE(fs::exists(LockPath(file)));

@@ -43,6 +43,56 @@ std::vector<MovementRecord> readRegister(const Context& ctx, const char* year, c
     return records;
 }
 
+void writeRackingExample(const Context& ctx, const char* year, const std::vector<MovementRecord>& more)
+{
+    const std::string y(year);
+    const auto on = [&](const char* dayMonth) { return std::string(dayMonth) + "/" + y; };
+    const auto lot = [](MovementRecord& m) {
+        m.LMOSTO = "L1";
+        m.TBIRRA = "BIONDA";
+    };
+    writeRegister(ctx, year, "CTT", {movement(1, on("10/01").c_str(), "C", [&](MovementRecord& m) {
+                                          lot(m);
+                                          m.NUMDOC = "1";
+                                          m.LITRII = 1000;
+                                          m.GRAREA = 12;
+                                      })});
+    const auto containers = [&](MovementRecord& m, int type, int count, double volume, double litres, double degrees) {
+        lot(m);
+        m.GRAREA = 12;
+        m.INIZIO = type;
+        m.FINALE = count;
+        m.LITPRE = volume;
+        m.RESPRE = litres;
+        m.LITRII = degrees;
+    };
+    std::vector<MovementRecord> packaged{
+        movement(1, on("20/01").c_str(), "C", [&](MovementRecord& m) {
+            m.NUMDOC = "1";
+            containers(m, 2, 20, 30, 600, 72);
+        }),
+        movement(2, on("10/03").c_str(), "I", [&](MovementRecord& m) {
+            m.NUMDOC = "1";
+            containers(m, 2, 20, 30, 600, 72);
+        }),
+        movement(3, on("10/03").c_str(), "K", [&](MovementRecord& m) {
+            m.NUMDOC = "1";
+            m.LinkNumber = 2;
+            containers(m, 0, 1800, 0.33, 594, 71.28);
+        }),
+        movement(4, on("10/03").c_str(), "Z", [&](MovementRecord& m) {
+            m.NUMDOC = "1";
+            m.LinkNumber = 2;
+            lot(m);
+            m.ELITRI = 6;
+            m.LITRII = 0.72;
+            m.GRAREA = 12;
+        }),
+    };
+    packaged.insert(packaged.end(), more.begin(), more.end());
+    writeRegister(ctx, year, "CND", packaged);
+}
+
 void writeOpeningMaterials(const Context& ctx, const char* year, const std::vector<std::pair<std::string, double>>& stocks)
 {
     const double first = EncodeDate(QString::fromLatin1(year).toInt(), 1, 1).value();

@@ -30,6 +30,14 @@ void writeRegister(const store::Context& ctx, const char* year, const char* ext,
 // Every record of REGISTRI/<year>.<ext>, trimmed.
 std::vector<store::MovementRecord> readRegister(const store::Context& ctx, const char* year, const char* ext);
 
+// Packaged beer racked inside the warehouse, in `year` (four digits), lot "L1" beer "BIONDA": brewed
+// 1000 l at 12 °P on 10/01, 600 l packaged on 20/01 in 20 kegs of 30 l (72 hectolitre-degrees),
+// racked on 10/03 into 1800 bottles of 0,33 l: the transfer's unload "I" (number 2), its load "K"
+// (594 l, 71,28) and its waste "Z" (6 l, 0,72) carrying the unload's number. The wort left at
+// 31/03 is 400 l and 48 hectolitre-degrees: the racking lost packaged beer, not wort.
+// Writes <year>.CTT and <year>.CND; `more` records are appended to the packaged register.
+void writeRackingExample(const store::Context& ctx, const char* year, const std::vector<store::MovementRecord>& more = {});
+
 // The opening stocks of raw materials of a year (REGISTRI/<year>.GMP), possibly empty.
 void writeOpeningMaterials(const store::Context& ctx, const char* year, const std::vector<std::pair<std::string, double>>& stocks);
 

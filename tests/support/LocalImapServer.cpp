@@ -4,6 +4,7 @@
 #include "store/IoError.h"
 
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -12,6 +13,7 @@
 #include <netinet/in.h>
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -177,6 +179,7 @@ LocalImapServer::LocalImapServer(Options options) : user_(options.user)
 
 LocalImapServer::~LocalImapServer()
 {
+    resume();
     if (process_.state() != QProcess::NotRunning) {
         process_.terminate();
         if (!process_.waitForFinished(5000)) {
@@ -184,6 +187,53 @@ LocalImapServer::~LocalImapServer()
             process_.waitForFinished(5000);
         }
     }
+}
+
+namespace {
+
+// The parent of a process, from /proc/<pid>/stat (its fourth field, after the name in brackets).
+int ParentOf(int pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 1 ? fields[1].toInt() : -1;
+}
+
+} // namespace
+
+void LocalImapServer::pause()
+{
+    const int master = static_cast<int>(process_.processId());
+    if (master <= 0 || !paused_.empty())
+        return;
+    // The master first, so that it starts no new process meanwhile; then all its descendants.
+    ::kill(master, SIGSTOP);
+    paused_.push_back(master);
+    for (bool found = true; found;) {
+        found = false;
+        QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (processes.hasNext()) {
+            bool isPid = false;
+            const int pid = processes.next().section(u'/', -1).toInt(&isPid);
+            if (!isPid || std::find(paused_.begin(), paused_.end(), pid) != paused_.end())
+                continue;
+            if (std::find(paused_.begin(), paused_.end(), ParentOf(pid)) != paused_.end()) {
+                ::kill(pid, SIGSTOP);
+                paused_.push_back(pid);
+                found = true;
+            }
+        }
+    }
+}
+
+void LocalImapServer::resume()
+{
+    for (const int pid : paused_)
+        ::kill(pid, SIGCONT);
+    paused_.clear();
 }
 
 std::filesystem::path LocalImapServer::mailbox() const

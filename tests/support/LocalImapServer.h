@@ -42,6 +42,11 @@ public:
     // The maildir flag letters of message n (1-based): "S" seen, "T" deleted, ...
     QString flags(int n) const;
 
+    // Freezes every dovecot process (SIGSTOP): connections stay open and nothing answers, as with
+    // a server that hangs. resume() lets them go on; the destructor does it too.
+    void pause();
+    void resume();
+
 private:
     std::filesystem::path mailbox() const;
 
@@ -51,6 +56,7 @@ private:
     QProcess process_;
     quint16 startTlsPort_ = 0;
     quint16 tlsPort_ = 0;
+    std::vector<int> paused_;
 };
 
 // A mail for the fixtures: dated `date`, with the attachments given (name, bytes, sent base64).

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace testing_support {
@@ -22,6 +23,9 @@ private:
 // Whole-file helpers for fixtures written independently of the codecs.
 std::string readBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);
+// Every file of a folder (not its subfolders) by name with its bytes: what a failed change must
+// leave exactly as it was, with no file added or removed.
+std::map<std::string, std::string> folderBytes(const std::filesystem::path& folder);
 // Bytes from hex text; blanks and line breaks between the digit pairs are ignored.
 std::string fromHex(std::string_view hex);
 

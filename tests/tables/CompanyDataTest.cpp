@@ -5,10 +5,12 @@
 #include "store/RecordFile.h"
 #include "store/SecretBox.h"
 #include "store/UserFile.h"
+#include "support/Keys.h"
 #include "support/RealMessageBoxes.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -246,6 +248,64 @@ TEST(CompanyScreen, FieldRulesWhenEachFieldIsLeft)
             EXPECT_EQ(field->text(), c.shown);
         }
     }
+}
+
+TEST(CompanyScreen, TheUserCodeIsFourCapitalLettersOrDigitsOrNoneYet)
+{
+    const QString refused =
+        QStringLiteral("CODICE UTENTE DEL SERVIZIO TELEMATICO ERRATO: DEVONO ESSERE 4 LETTERE MAIUSCOLE O CIFRE");
+    const std::pair<const char*, bool> cases[] = {
+        {"QX12", true}, {"ABCD", true}, {"0000", true}, {"", true}, // none assigned yet
+        {"ABC", false}, {"AB D", false}, {"AB-D", false}, {"abcd", false}, {"ÀBCD", false},
+    };
+    for (const auto& [code, passes] : cases) {
+        SCOPED_TRACE(code);
+        TestContext t;
+        CompanyScreen s(t);
+        const std::string before = readBytes(companyFile(t));
+        s->INDIR2->setFocus();
+        s->CODUTE->setText(QString::fromUtf8(code));
+        EXPECT_EQ(s->CODUTEExit(), passes);
+        EXPECT_EQ(t.prompt.messages(), passes ? QStringList() : QStringList{refused});
+        EXPECT_EQ(s->focusWidget(), passes ? static_cast<QWidget*>(s->INDIR2) : s->CODUTE);
+
+        // Nor can the confirmation store it.
+        t.prompt.clear();
+        s->BCONFClick();
+        if (!passes) {
+            EXPECT_EQ(t.prompt.messages(), QStringList{refused});
+        } else {
+            EXPECT_FALSE(t.prompt.messages().contains(refused)); // the precondition check may speak
+        }
+        EXPECT_EQ(s->isVisible(), !passes);
+        if (passes) {
+            EXPECT_EQ(storedCompany(t).CODUTE.toQString().trimmed(), QString::fromUtf8(code));
+        } else {
+            EXPECT_EQ(readBytes(companyFile(t)), before);
+        }
+    }
+}
+
+// Three characters typed and the field left with Enter: the message is a real modal box shown from
+// the focus change, and the user is back in the field with nothing saved.
+TEST(CompanyScreen, AThreeCharacterUserCodeIsRefusedWhereItIsTyped)
+{
+    TestContext t;
+    CompanyScreen s(t);
+    const std::string before = readBytes(companyFile(t));
+    testing_support::ShowActive(s.screen.get());
+    testing_support::RealMessageBoxes boxes(t.prompt);
+    ASSERT_TRUE(testing_support::TypeOver(s->CODUTE, QStringLiteral("ab1")));
+    EXPECT_EQ(s->CODUTE->text(), QStringLiteral("AB1"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(s->CODUTE, &enter);
+    testing_support::RealMessageBoxes::settle();
+    EXPECT_EQ(boxes.closed(), 1);
+    EXPECT_EQ(t.prompt.messages(),
+              QStringList{QStringLiteral("CODICE UTENTE DEL SERVIZIO TELEMATICO ERRATO: DEVONO ESSERE 4 LETTERE MAIUSCOLE O CIFRE")});
+    EXPECT_EQ(QApplication::focusWidget(), s->CODUTE);
+    EXPECT_TRUE(s->isVisible());
+    EXPECT_EQ(readBytes(companyFile(t)), before);
 }
 
 TEST(CompanyScreen, AValidPersonalFiscalCodeGivesTheUserNameWhenThereIsNone)
