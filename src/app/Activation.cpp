@@ -88,7 +88,7 @@ bool OfferUpdate(store::Context& ctx, const QString& updaterPath)
     const double server = FetchServerVersion(ctx);
     if (server <= local)
         return false;
-    if (!ctx.prompt().askNoOk(QStringLiteral("E'disponibile un nuovo aggiornamento - premi \"OK\" per AGGIORNARE "),
+    if (!ctx.prompt().askNoOkDefaultNo(QStringLiteral("E'disponibile un nuovo aggiornamento - premi \"OK\" per AGGIORNARE "),
                               platform::PromptIcon::Warning))
         return false;
     return ctx.launcher().startProgram(updaterPath, {});
@@ -109,9 +109,9 @@ void WarnCertificateExpiry(store::Context& ctx)
                                  + store::FormatItalianDate(expiry));
 }
 
-bool RunActivationSteps(store::Context& ctx, const QString& updaterPath)
+bool RunActivationSteps(store::Context& ctx, const QString& updaterPath, bool screenOpen)
 {
-    const bool endProgram = OfferUpdate(ctx, updaterPath);
+    const bool endProgram = !screenOpen && OfferUpdate(ctx, updaterPath);
     WarnCertificateExpiry(ctx);
     customs::RemindExciseSummary(ctx);
     if (ctx.Installation.LabellerPlc && !ctx.Installation.MachineDataByFtp)

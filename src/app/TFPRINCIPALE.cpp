@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 
 namespace app {
@@ -51,6 +53,15 @@ void reportIoErrors(store::Context& ctx, const std::function<void()>& step)
 }
 
 } // namespace
+
+bool TFPRINCIPALE::ScreenOpen()
+{
+    if (QApplication::activeModalWidget())
+        return true;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget* w) { return w->isVisible() && qobject_cast<const QDialog*>(w); });
+}
 
 TFPRINCIPALE::TFPRINCIPALE(store::Context& ctx, Screens& screens, QString updaterPath, QWidget* parent)
     : QMainWindow(parent), ctx_(ctx), screens_(std::make_unique<CountingScreens>(screens)),
@@ -180,7 +191,7 @@ void TFPRINCIPALE::FormActivate()
         return;
     activating_ = true;
     bool endProgram = false;
-    reportIoErrors(ctx_, [&] { endProgram = RunActivationSteps(ctx_, updaterPath_); });
+    reportIoErrors(ctx_, [&] { endProgram = RunActivationSteps(ctx_, updaterPath_, ScreenOpen()); });
     activating_ = false;
     if (endProgram) {
         // The updater replaces this program's file: end once the steps are done.

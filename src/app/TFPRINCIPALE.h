@@ -33,6 +33,8 @@ public:
     void FormCreate();
     // The activation steps; a second call while they run (a message box closing) does nothing.
     void FormActivate();
+    // Whether a screen (any dialog) is open over the main window.
+    static bool ScreenOpen();
     void RefreshStatusAndMenu();
 
     // The action of a menu entry (MainMenuEntries() order) and running it as a click would.

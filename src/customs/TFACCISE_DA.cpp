@@ -26,6 +26,7 @@ TFACCISE_DA::TFACCISE_DA(store::Context& ctx, QWidget* parent)
     kit::MakeAmountField(KIWATT);
     untouched_->watch(KIWATT);
     CINVIA = new QCheckBox(QStringLiteral("Dopo la CONFERMA vai ad inviare il FLUSSO TELEMATICO"), this);
+    kit::MoveFocusOnEnter(CINVIA);
     CINVIA->setObjectName(QStringLiteral("CINVIA"));
     CINVIA->setChecked(true);
 

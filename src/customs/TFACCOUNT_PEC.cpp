@@ -152,11 +152,16 @@ TFACCOUNT_PEC::TFACCOUNT_PEC(store::Context& ctx, QWidget* parent) : QDialog(par
     layout->addLayout(buttons);
     resize(620, 0);
 
+    // Enter moves from field to field on to CONFERMA. The signature's file dialog comes last, after
+    // the buttons: an Enter typed ahead after the password must never open it, nor put a secret
+    // typed blind into its file name.
     QWidget* order[] = {ST1250_0, RSMTPItems[0], RSMTPItems[1], ST1250_1, st1250_2, INTERI_0Items[0], INTERI_0Items[1],
-                        INTERI_0Items[2], INTERI_1, INTERI_2, INTERI_3, ST1250_3, BIMMAGINE, BCONF, BABBANDONA};
+                        INTERI_0Items[2], INTERI_1, INTERI_2, INTERI_3, ST1250_3, BCONF, BABBANDONA, BIMMAGINE};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
+    kit::RadioGroupKeys(ports_);
+    kit::RadioGroupKeys(providers_, [this] { RSMTPClick(providers_->checkedId()); });
     connect(providers_, &QButtonGroup::idClicked, this, &TFACCOUNT_PEC::RSMTPClick);
     connect(INTERI_1, &QCheckBox::toggled, this, [this] { INTERI_1Click(); });
     connect(BIMMAGINE, &QPushButton::clicked, this, &TFACCOUNT_PEC::BIMMAGINEClick);

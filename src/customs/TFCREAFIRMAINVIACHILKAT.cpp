@@ -69,6 +69,7 @@ TFCREAFIRMAINVIACHILKAT::TFCREAFIRMAINVIACHILKAT(store::Context& ctx, QWidget* p
     BABBANDONA = kit::MakeButton(this, "BABBANDONA", "&Abbandona");
     for (QLineEdit* field : {LANNO, DATFLU, NUMFLU})
         kit::MoveFocusOnEnter(field);
+    kit::MoveFocusOnEnter(CELENCO); // Space ticks a record, Enter moves on
     for (QPushButton* button : {BTUTTI, BNESSUNO, BCONF, BSTAMPA, BEDI, BPSW, BABBANDONA}) {
         button->setAutoDefault(false);
         button->setDefault(false);

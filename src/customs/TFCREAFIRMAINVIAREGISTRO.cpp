@@ -70,6 +70,7 @@ TFCREAFIRMAINVIAREGISTRO::TFCREAFIRMAINVIAREGISTRO(store::Context& ctx, QWidget*
     BTUTTI = kit::MakeButton(this, "BTUTTI", "Tutti");
     BNESSUNO = kit::MakeButton(this, "BNESSUNO", "Nessuno");
     CFIRMA = new QCheckBox(QStringLiteral("Esegue Firma e Verifica "), this);
+    kit::MoveFocusOnEnter(CFIRMA);
     CFIRMA->setObjectName(QStringLiteral("CFIRMA"));
     LFLUSSO = new QLabel(this);
     LFLUSSO->setObjectName(QStringLiteral("LFLUSSO"));
@@ -77,6 +78,7 @@ TFCREAFIRMAINVIAREGISTRO::TFCREAFIRMAINVIAREGISTRO(store::Context& ctx, QWidget*
     BABBANDONA = kit::MakeButton(this, "BABBANDONA", "&Abbandona");
     for (QLineEdit* field : {LANNO, DATFLU, NUMFLU})
         kit::MoveFocusOnEnter(field);
+    kit::MoveFocusOnEnter(CELENCO); // Space ticks a record, Enter moves on
     for (QPushButton* button : {BTUTTI, BNESSUNO, BCONF, BABBANDONA}) {
         button->setAutoDefault(false);
         button->setDefault(false);

@@ -45,6 +45,7 @@ TFPEC_ACCISA::TFPEC_ACCISA(store::Context& ctx, QWidget* parent) : QDialog(paren
     ANNOTA->setMaxLength(250);
     CINVIA = new QCheckBox(
         QStringLiteral("Apri il form per inviare la dichiarazione alla dogana tramite PEC dopo la Conferma"), this);
+    kit::MoveFocusOnEnter(CINVIA);
     CINVIA->setObjectName(QStringLiteral("CINVIA"));
     CINVIA->setChecked(true);
     BCONF = kit::MakeButton(this, "BCONF", "&CONFERMA");

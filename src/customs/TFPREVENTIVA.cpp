@@ -66,6 +66,7 @@ TFPREVENTIVA::TFPREVENTIVA(store::Context& ctx, QWidget* parent) : QDialog(paren
     LITPRE->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ANNOTA = field(this, "ANNOTA", 250);
     CINVIA = new QCheckBox(QStringLiteral("Apri il form per inviare la PEC dopo la Conferma"), this);
+    kit::MoveFocusOnEnter(CINVIA);
     CINVIA->setObjectName(QStringLiteral("CINVIA"));
     CINVIA->setChecked(true);
     BPRODAZ = kit::MakeButton(this, "BPRODAZ", "Elenco");

@@ -4,7 +4,9 @@
 #include "platform/Screens.h"
 #include "store/Context.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -69,6 +71,12 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption)
 {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(QString::fromUtf8(name));
+    // A dialog makes its first auto-default button the default one, which then takes every Enter
+    // that no field uses (a radio button, a check box) and opens a list or a file dialog instead of
+    // moving on.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    PressOnEnter(button);
     return button;
 }
 
@@ -114,21 +122,154 @@ void FitOnScreen(QWidget* window)
         window->setAttribute(Qt::WA_Moved, false); // centred again at the next showing
 }
 
+namespace {
+
+bool usable(const QWidget* w, const QWidget* window)
+{
+    return w->window() == window && w->isVisibleTo(window) && w->isEnabled();
+}
+
+// The radio buttons `w` is one choice of: its button group's, else the exclusive buttons beside it
+// under the same parent. Empty for anything else.
+QList<QAbstractButton*> choicesOf(QWidget* w)
+{
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    if (!button || !button->isCheckable())
+        return {};
+    if (QButtonGroup* group = button->group())
+        return group->buttons();
+    if (!button->autoExclusive() || !button->parentWidget())
+        return {};
+    QList<QAbstractButton*> choices;
+    for (QAbstractButton* b :
+         button->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        if (b->autoExclusive() && b->isCheckable())
+            choices.append(b);
+    return choices;
+}
+
+// The choice a radio group is entered on: the chosen one, else the first that can take the focus.
+QAbstractButton* entryChoice(const QList<QAbstractButton*>& choices, const QWidget* window)
+{
+    QAbstractButton* first = nullptr;
+    for (QAbstractButton* b : choices) {
+        if (!usable(b, window))
+            continue;
+        if (b->isChecked())
+            return b;
+        if (!first)
+            first = b;
+    }
+    return first;
+}
+
+} // namespace
+
+void FocusNextField(QWidget* from)
+{
+    QWidget* window = from->window();
+    const QList<QAbstractButton*> own = choicesOf(from);
+    for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
+        if (!usable(next, window) || next->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(next); b && own.contains(b))
+            continue;
+        // Qt lets only one choice of a group keep Tab; the group is entered all the same.
+        const QList<QAbstractButton*> choices = choicesOf(next);
+        if (!choices.isEmpty()) {
+            if (QAbstractButton* choice = entryChoice(choices, window)) {
+                choice->setFocus(Qt::TabFocusReason);
+                return;
+            }
+            continue;
+        }
+        if (next->focusPolicy() & Qt::TabFocus) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 void MoveFocusOnEnter(QWidget* field)
 {
     new KeyFilter(field, [field](QLineEdit*, QKeyEvent* key) {
         if (!isEnter(key))
             return false;
-        // The next control Tab would reach: labels, hidden and disabled controls are passed over.
-        for (QWidget* next = field->nextInFocusChain(); next && next != field; next = next->nextInFocusChain()) {
-            if (next->window() == field->window() && (next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(field->window())
-                && next->isEnabled()) {
-                next->setFocus(Qt::TabFocusReason);
-                break;
-            }
-        }
+        FocusNextField(field);
         return true;
     });
+}
+
+void RadioGroupKeys(const QList<QAbstractButton*>& choices, std::function<void()> chosenByKey)
+{
+    for (QAbstractButton* button : choices) {
+        new KeyFilter(button, [button, choices, chosenByKey](QLineEdit*, QKeyEvent* key) {
+            if (isEnter(key)) {
+                FocusNextField(button);
+                return true;
+            }
+            int step = 0;
+            if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Up)
+                step = -1;
+            else if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Down)
+                step = 1;
+            if (step == 0 || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+                return false;
+            const auto count = choices.size();
+            const auto at = choices.indexOf(button);
+            for (qsizetype i = 1; i < count; ++i) {
+                QAbstractButton* target = choices.at(((at + step * i) % count + count) % count);
+                if (!usable(target, button->window()))
+                    continue;
+                target->setFocus(Qt::TabFocusReason);
+                target->setChecked(true);
+                if (chosenByKey)
+                    chosenByKey();
+                break;
+            }
+            return true;
+        });
+    }
+}
+
+void RadioGroupKeys(QButtonGroup* group, std::function<void()> chosenByKey)
+{
+    RadioGroupKeys(group->buttons(), std::move(chosenByKey));
+}
+
+void FocusRadioGroup(QButtonGroup* group)
+{
+    const QList<QAbstractButton*> choices = group->buttons();
+    if (choices.isEmpty())
+        return;
+    QAbstractButton* choice = entryChoice(choices, choices.first()->window());
+    (choice ? choice : choices.first())->setFocus(Qt::OtherFocusReason);
+}
+
+QLineEdit* MakeLotField(QWidget* parent, const char* name)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::fromUtf8(name));
+    field->setMaxLength(20);
+    ForceCapitals(field);
+    MoveFocusOnEnter(field);
+    return field;
+}
+
+QPushButton* MakeLotListButton(QWidget* parent, const char* name)
+{
+    QPushButton* button = MakeButton(parent, name, "Elenco");
+    button->setFocusPolicy(Qt::ClickFocus);
+    return button;
+}
+
+void LeaveLotField(QLineEdit* field, const std::function<LotLookUp()>& lookUp,
+                   const std::function<bool()>& pickFromList)
+{
+    if (lookUp() != LotLookUp::NotFound)
+        return;
+    if (!pickFromList())
+        field->setFocus(Qt::OtherFocusReason);
 }
 
 void PressOnEnter(QPushButton* button)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 #include <map>
 
+class QAbstractButton;
+class QButtonGroup;
 class QDialog;
 class QKeyEvent;
 class QLineEdit;
@@ -20,7 +23,9 @@ namespace kit {
 
 // Small pieces every entry screen uses, so that all of them behave alike.
 
-// A push button with its object name and caption.
+// A push button with its object name and caption. It is never the screen's default button: Enter
+// typed in a field moves on to the next field and never presses a button the focus is not on; Enter
+// on the button itself presses it.
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption);
 
 // The hourglass while a long step runs; restored on every way out, or earlier by restore().
@@ -42,6 +47,40 @@ void FitOnScreen(QWidget* window);
 
 // Enter (Return or keypad Enter) in `field` moves the focus to the next field, as Tab does.
 void MoveFocusOnEnter(QWidget* field);
+
+// The focus moved from `from` to the next field Tab would reach: labels, hidden and disabled
+// controls are passed over, the other choices of the radio group `from` belongs to too, and a radio
+// group is entered on its chosen button (the first when none is chosen).
+void FocusNextField(QWidget* from);
+
+// The choices of a radio group behave as one field: Enter on any of them moves on to the field after
+// the group, and the arrow keys move between the choices and choose the one they reach, after which
+// `chosenByKey` runs (what a click on the choice would do, less moving on).
+void RadioGroupKeys(QButtonGroup* group, std::function<void()> chosenByKey = {});
+// The same for radio buttons that exclude each other by sharing their parent.
+void RadioGroupKeys(const QList<QAbstractButton*>& choices, std::function<void()> chosenByKey = {});
+// The focus put on a radio group: on its chosen button, else on the first.
+void FocusRadioGroup(QButtonGroup* group);
+
+// A field that takes an existing lot: 20 characters, what is typed becomes capitals (lots are
+// written in capitals), Enter moves on.
+QLineEdit* MakeLotField(QWidget* parent, const char* name);
+// The "Elenco" button beside a lot field that the field itself looks the lot up from: it is left
+// out of Enter and Tab, so that leaving the field with either goes on to the next field.
+QPushButton* MakeLotListButton(QWidget* parent, const char* name);
+
+// What leaving a lot field found.
+enum class LotLookUp {
+    Shown,    // the lot is there and its row is shown
+    NotFound, // no such lot: the list opens
+    Stopped,  // the look-up could not run (the date is wrong, a read failed); it moved the focus itself
+};
+// Leaving a lot field for another control: `lookUp` finds the typed lot and shows it; a lot not found
+// opens the list (`pickFromList`, true when a lot was picked and shown). When neither gives a lot the
+// focus goes back to `field`: the clerk types another lot or leaves the screen, and is never held by
+// the checks of the fields after it.
+void LeaveLotField(QLineEdit* field, const std::function<LotLookUp()>& lookUp,
+                   const std::function<bool()>& pickFromList);
 
 // Enter on `button` while it has the focus presses it, also where the button is not the dialog's
 // default (so that Enter in a field never presses it).

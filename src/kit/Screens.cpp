@@ -17,6 +17,14 @@ bool ScreenRegistry::has(const QString& name) const
     return entries_.count(name) != 0;
 }
 
+QStringList ScreenRegistry::names() const
+{
+    QStringList list;
+    for (const auto& entry : entries_)
+        list << entry.first;
+    return list;
+}
+
 void ScreenRegistry::show(const QString& name)
 {
     const auto it = entries_.find(name);

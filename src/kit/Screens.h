@@ -3,6 +3,7 @@
 #include "platform/Screens.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <map>
@@ -27,6 +28,8 @@ public:
     void add(const QString& name, Factory factory, bool freshEachTime = false);
     bool has(const QString& name) const override;
     void show(const QString& name) override;
+    // The names registered, in alphabetical order.
+    QStringList names() const;
 
 private:
     struct Entry {

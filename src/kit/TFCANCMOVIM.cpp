@@ -95,22 +95,19 @@ TFCANCMOVIM::TFCANCMOVIM(store::Context& ctx, QWidget* parent) : QDialog(parent)
     LDAAL = new QLabel(QStringLiteral("Alla data"), this);
     MDAAL = new QLineEdit(this);
     ELENCO = new QListWidget(this);
-    BTUTTI = new QPushButton(QStringLiteral("Tutti"), this);
-    BNESSUNO = new QPushButton(QStringLiteral("Nessuno"), this);
+    BTUTTI = MakeButton(this, "BTUTTI", "Tutti");
+    BNESSUNO = MakeButton(this, "BNESSUNO", "Nessuno");
     LCONF = new QLabel(QStringLiteral("Digita \"SI\" per cancellare:"), this);
     ECONF = new QLineEdit(this);
-    BABBANDONA = new QPushButton(QStringLiteral("&Abbandona"), this);
+    BABBANDONA = MakeButton(this, "BABBANDONA", "&Abbandona");
 
     LDADA->setObjectName(QStringLiteral("LDADA"));
     MDADA->setObjectName(QStringLiteral("MDADA"));
     LDAAL->setObjectName(QStringLiteral("LDAAL"));
     MDAAL->setObjectName(QStringLiteral("MDAAL"));
     ELENCO->setObjectName(QStringLiteral("ELENCO"));
-    BTUTTI->setObjectName(QStringLiteral("BTUTTI"));
-    BNESSUNO->setObjectName(QStringLiteral("BNESSUNO"));
     LCONF->setObjectName(QStringLiteral("LCONF"));
     ECONF->setObjectName(QStringLiteral("ECONF"));
-    BABBANDONA->setObjectName(QStringLiteral("BABBANDONA"));
 
     LDADA->setBuddy(MDADA);
     LDAAL->setBuddy(MDAAL);
@@ -157,11 +154,6 @@ TFCANCMOVIM::TFCANCMOVIM(store::Context& ctx, QWidget* parent) : QDialog(parent)
     setTabOrder(BNESSUNO, BABBANDONA);
     setTabOrder(BABBANDONA, ECONF);
 
-    // Enter in a field moves on instead of pressing a button.
-    for (QPushButton* button : {BTUTTI, BNESSUNO, BABBANDONA}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
     for (QWidget* field : {static_cast<QWidget*>(MDADA), static_cast<QWidget*>(MDAAL),
                            static_cast<QWidget*>(ELENCO), static_cast<QWidget*>(ECONF)})
         field->installEventFilter(this);
@@ -185,7 +177,12 @@ bool TFCANCMOVIM::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (isEnter(key) && key->modifiers() == Qt::NoModifier) {
-            focusNextChild();
+            // From the list Enter goes on to the confirmation: the buttons beside the list are
+            // pressed, never passed through.
+            if (watched == ELENCO)
+                ECONF->setFocus(Qt::TabFocusReason);
+            else
+                focusNextChild();
             return true;
         }
         if ((watched == MDADA || watched == MDAAL) && typesText(key))

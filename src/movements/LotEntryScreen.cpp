@@ -4,6 +4,7 @@
 #include "movements/PackagedEntryParts.h"
 #include "store/Context.h"
 #include "platform/Prompt.h"
+#include "platform/Screens.h"
 #include "store/Dates.h"
 #include "store/IoError.h"
 #include "store/Records.h"
@@ -17,9 +18,9 @@
 
 namespace movements {
 
-LotEntryScreen::LotEntryScreen(store::Context& ctx, LotBuildKind kind, const char* objectName, const char* loads,
-                               const char* unloads, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), builder_(kind)
+LotEntryScreen::LotEntryScreen(store::Context& ctx, LotBuildKind kind, const char* listLetter, const char* objectName,
+                               const char* loads, const char* unloads, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), builder_(kind), listLetter_(listLetter)
 {
     setObjectName(QString::fromLatin1(objectName));
     untouched_ = new kit::UntouchedFlag(this);
@@ -27,9 +28,8 @@ LotEntryScreen::LotEntryScreen(store::Context& ctx, LotBuildKind kind, const cha
     DATMOV = EntryField(this, "DATMOV");
     kit::MakeDateField(DATMOV);
     NUMDOC = EntryField(this, "NUMDOC", 30);
-    LMOSTO = EntryField(this, "LMOSTO", 20);
-    kit::ForceCapitals(LMOSTO);
-    BLMOSTO = kit::MakeButton(this, "BLMOSTO", "Elenco");
+    LMOSTO = kit::MakeLotField(this, "LMOSTO");
+    BLMOSTO = kit::MakeLotListButton(this, "BLMOSTO");
     TBIRRA = EntryField(this, "TBIRRA", 100, true);
     LCARICO = EntryLabel(this, loads, "LCARICO");
     MECUBI = EntryField(this, "MECUBI", 0, true);
@@ -41,6 +41,11 @@ LotEntryScreen::LotEntryScreen(store::Context& ctx, LotBuildKind kind, const cha
         untouched_->watch(typed);
     exits_ = new kit::FieldExits(this);
     exits_->on(NUMDOC, [this](QWidget*) { NUMDOCExit(); });
+    exits_->on(LMOSTO, [this](QWidget* next) {
+        if (next != BLMOSTO)
+            LMOSTOExit();
+    });
+    connect(BLMOSTO, &QPushButton::clicked, this, &LotEntryScreen::BLMOSTOClick);
     connect(BABBANDONA, &QPushButton::clicked, this, &LotEntryScreen::BABBANDONAClick);
 }
 
@@ -100,6 +105,14 @@ QGridLayout* LotEntryScreen::headLayout()
 
 QHBoxLayout* LotEntryScreen::buttonsLayout()
 {
+    // The buttons were made before the screen's own fields: Enter and Tab reach them last.
+    QWidget* last = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w != BCONF && w != BABBANDONA)
+            last = w;
+    if (last)
+        setTabOrder(last, BCONF);
+    setTabOrder(BCONF, BABBANDONA);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BCONF);
@@ -141,6 +154,60 @@ bool LotEntryScreen::NUMDOCExit()
         NUMDOC->setFocus();
         return false;
     }
+    return true;
+}
+
+void LotEntryScreen::LMOSTOExit()
+{
+    if (checksSuspended())
+        return;
+    ctx_.MovEdit.LMOSTO.setQString(LMOSTO->text().trimmed());
+    kit::LeaveLotField(LMOSTO, [this] { return lookUpLot(); }, [this] { return openLotList(); });
+}
+
+kit::LotLookUp LotEntryScreen::lookUpLot()
+{
+    try {
+        // The lots as they stand at the date typed, never a file left by another screen, date or save.
+        if (!lotDate()) {
+            DATMOV->setFocus();
+            return kit::LotLookUp::Stopped;
+        }
+        if (!buildLots())
+            return kit::LotLookUp::Stopped;
+        if (!FindTypedLot(ctx_, builder_.kind(), LMOSTO->text()))
+            return kit::LotLookUp::NotFound;
+        showLotRow();
+        return kit::LotLookUp::Shown;
+    } catch (const store::IoError& error) {
+        ctx_.prompt().showMessage(error.text());
+        return kit::LotLookUp::Stopped;
+    }
+}
+
+void LotEntryScreen::BLMOSTOClick()
+{
+    openLotList();
+}
+
+bool LotEntryScreen::openLotList()
+{
+    untouched_->clear();
+    if (!lotDate()) {
+        DATMOV->setFocus();
+        return true;
+    }
+    try {
+        if (!buildLots())
+            return true;
+    } catch (const store::IoError& error) {
+        ctx_.prompt().showMessage(error.text());
+        return true;
+    }
+    if (!PickLotFromList(ctx_, builder_.kind(), QString::fromLatin1(listLetter_)))
+        return false;
+    kit::SuspendedExits suspended(exits_);
+    showLotRow();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/EntryKit.h"
 #include "movements/LotBalances.h"
 
 #include <QDialog>
@@ -33,6 +34,10 @@ public:
 
     virtual void FormShow() = 0;
     bool NUMDOCExit();
+    // Leaving the lot field: the lot typed is looked up in the lots as they stand at the date and
+    // its row shown; a lot that is not there opens the list.
+    void LMOSTOExit();
+    void BLMOSTOClick();
     void BABBANDONAClick();
 
     // The code of the last refused confirm (0 when it passed).
@@ -52,9 +57,10 @@ public:
     QPushButton* BABBANDONA = nullptr;
 
 protected:
-    // `loads` and `unloads` caption what the lot row's MECUBI and KILOGR mean to the screen.
-    LotEntryScreen(store::Context& ctx, LotBuildKind kind, const char* objectName, const char* loads,
-                   const char* unloads, QWidget* parent);
+    // `loads` and `unloads` caption what the lot row's MECUBI and KILOGR mean to the screen; the
+    // lot list opens with `listLetter` as its mode.
+    LotEntryScreen(store::Context& ctx, LotBuildKind kind, const char* listLetter, const char* objectName,
+                   const char* loads, const char* unloads, QWidget* parent);
 
     void showEvent(QShowEvent* event) override;
 
@@ -63,6 +69,11 @@ protected:
     void showForEntry(const QString& caption, const QString& operation);
     virtual void fillFromChosen() = 0;
     virtual void clearEntry() = 0;
+    // The date typed, checked for the lots (false when it is wrong); the lots built for it (false
+    // when the screen cannot go on); a lot row shown.
+    virtual bool lotDate() = 0;
+    virtual bool buildLots() = 0;
+    virtual void showLotRow() = 0;
 
     // The head's controls laid out, and the buttons' row.
     QGridLayout* headLayout();
@@ -73,11 +84,14 @@ protected:
     // The head's share of a lot row (lot, beer type, loads and unloads); the hectolitre-degrees left.
     double showLotHead(const store::MovementRecord& row);
     bool checksSuspended() const;
+    kit::LotLookUp lookUpLot();
+    bool openLotList();
 
     store::Context& ctx_;
     kit::FieldExits* exits_ = nullptr;
     kit::UntouchedFlag* untouched_ = nullptr;
     LotBuilder builder_;
+    const char* listLetter_;
     double date_ = 0;
     int lastCode_ = 0;
     bool closing_ = false;

@@ -1,6 +1,8 @@
 #include "movements/PackagedEntryParts.h"
 
 #include "kit/EntryKit.h"
+#include "platform/Screens.h"
+#include "store/Context.h"
 #include "store/ContainerTypes.h"
 #include "store/Numbers.h"
 
@@ -56,6 +58,7 @@ QGroupBox* ContainerTypeBox(QWidget* parent, const char* name, const char* capti
         group->addButton(b, type);
         row->addWidget(b);
     }
+    kit::RadioGroupKeys(group);
     return box;
 }
 
@@ -69,6 +72,14 @@ void ChooseContainerType(QButtonGroup* group, int type)
     for (QAbstractButton* b : group->buttons())
         b->setChecked(false);
     group->setExclusive(true);
+}
+
+bool PickLotFromList(store::Context& ctx, LotBuildKind kind, const QString& listLetter)
+{
+    ctx.ModeLetter = listLetter;
+    ctx.ChosenRecordNo = -1;
+    ctx.screens().show(QStringLiteral("TFSCEGLIMOVIMENTO"));
+    return PickLot(ctx, kind, ctx.ChosenRecordNo);
 }
 
 } // namespace movements

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "movements/LotBalances.h"
+
 #include <QString>
 
 class QButtonGroup;
@@ -26,5 +28,9 @@ double TypedFigure(const QLineEdit* field);
 QGroupBox* ContainerTypeBox(QWidget* parent, const char* name, const char* caption, QButtonGroup*& group);
 // Chooses the type `type` (none when it is not a container type).
 void ChooseContainerType(QButtonGroup* group, int type);
+
+// The list of the lots of `kind` shown in its mode `listLetter`; the picked lot's row is put into
+// MovLot. False when nothing was picked.
+bool PickLotFromList(store::Context& ctx, LotBuildKind kind, const QString& listLetter);
 
 } // namespace movements

@@ -1,6 +1,7 @@
 #include "movements/TFCONDIZIONAMENTO.h"
 
 #include "kit/EntryKit.h"
+#include "movements/PackagedEntryParts.h"
 #include "movements/Packaging.h"
 #include "platform/Prompt.h"
 #include "platform/Screens.h"
@@ -99,11 +100,8 @@ TFCONDIZIONAMENTO::TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent) : QDi
     DATMOV = field(this, "DATMOV");
     kit::MakeDateField(DATMOV);
     NUMDOC = field(this, "NUMDOC", 30);
-    LMOSTO = field(this, "LMOSTO", 20);
-    BLMOSTO = kit::MakeButton(this, "BLMOSTO", "Elenco");
-    // Enter and Tab from the lot go on to the next field (and leaving the lot looks it up); the
-    // list is opened with the mouse or, for a lot that is not there, by leaving the field.
-    BLMOSTO->setFocusPolicy(Qt::ClickFocus);
+    LMOSTO = kit::MakeLotField(this, "LMOSTO");
+    BLMOSTO = kit::MakeLotListButton(this, "BLMOSTO");
     TBIRRA = field(this, "TBIRRA", 100, true);
     LCARICO = label(this, "", "LCARICO");
     MECUBI = field(this, "MECUBI", 0, true);
@@ -124,6 +122,7 @@ TFCONDIZIONAMENTO::TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent) : QDi
         INIZIOGroup->addButton(b, i);
         containerRow->addWidget(b);
     }
+    kit::RadioGroupKeys(INIZIOGroup);
     FINALE = field(this, "FINALE");
     kit::AcceptDigits(FINALE);
     LMAXCONT = label(this, "", "LMAXCONT");
@@ -141,6 +140,7 @@ TFCONDIZIONAMENTO::TFCONDIZIONAMENTO(store::Context& ctx, QWidget* parent) : QDi
     NUMCTTSospesa = new QRadioButton(QStringLiteral("Sospesa"), NUMCTT);
     NUMCTTAssolta = new QRadioButton(QStringLiteral("Assolta"), NUMCTT);
     KIWATT = field(NUMCTT, "KIWATT", 0, true);
+    kit::RadioGroupKeys({NUMCTTSospesa, NUMCTTAssolta}, [this] { NUMCTTClick(); });
     auto* exciseRow = new QHBoxLayout(NUMCTT);
     exciseRow->addWidget(NUMCTTSospesa);
     exciseRow->addWidget(NUMCTTAssolta);
@@ -536,48 +536,56 @@ void TFCONDIZIONAMENTO::LMOSTOExit()
 {
     if (untouched_->isSet() || closing_)
         return;
+    kit::LeaveLotField(LMOSTO, [this] { return lookUpLot(); }, [this] { return openLotList(); });
+}
+
+kit::LotLookUp TFCONDIZIONAMENTO::lookUpLot()
+{
     try {
         // The lot file is first brought up to the date (a save or another date made it stale),
         // so the figures shown are those of the registers as they are now.
         if (!checkDate()) {
             DATMOV->setFocus();
-            return;
+            return kit::LotLookUp::Stopped;
         }
         if (!buildLots())
-            return;
-        if (findLot()) {
-            showLotRow();
-            checkPlato();
-        } else {
-            BLMOSTOClick();
-        }
+            return kit::LotLookUp::Stopped;
+        if (!findLot())
+            return kit::LotLookUp::NotFound;
+        showLotRow();
+        checkPlato();
+        return kit::LotLookUp::Shown;
     } catch (const store::IoError& error) {
         ctx_.prompt().showMessage(error.text());
+        return kit::LotLookUp::Stopped;
     }
 }
 
 void TFCONDIZIONAMENTO::BLMOSTOClick()
 {
+    openLotList();
+}
+
+bool TFCONDIZIONAMENTO::openLotList()
+{
     untouched_->clear();
     if (!checkDate()) {
         DATMOV->setFocus();
-        return;
+        return true;
     }
     try {
         if (!buildLots())
-            return;
+            return true;
     } catch (const store::IoError& error) {
         ctx_.prompt().showMessage(error.text());
-        return;
+        return true;
     }
-    ctx_.ModeLetter = QString::fromUtf8(kModes[mode() - 1].listLetter);
-    ctx_.ChosenRecordNo = -1;
-    ctx_.screens().show(QStringLiteral("TFSCEGLIMOVIMENTO"));
-    if (PickLot(ctx_, kind(), ctx_.ChosenRecordNo)) {
-        exits_->suspend(true);
-        showLotRow();
-        exits_->suspend(false);
-    }
+    if (!PickLotFromList(ctx_, kind(), QString::fromUtf8(kModes[mode() - 1].listLetter)))
+        return false;
+    exits_->suspend(true);
+    showLotRow();
+    exits_->suspend(false);
+    return true;
 }
 
 bool TFCONDIZIONAMENTO::checkPlato()
@@ -608,7 +616,7 @@ bool TFCONDIZIONAMENTO::GRAREAExit()
         return true;
     const bool ok = checkPlato();
     if (ok)
-        INIZIOGroup->buttons().first()->setFocus();
+        kit::FocusRadioGroup(INIZIOGroup);
     else
         GRAREA->setFocus();
     return ok;
@@ -625,7 +633,7 @@ bool TFCONDIZIONAMENTO::INIZIOExit()
         return true;
     if (containerType() < 0) {
         ctx_.prompt().showMessage(kContainerType);
-        INIZIOGroup->buttons().first()->setFocus();
+        kit::FocusRadioGroup(INIZIOGroup);
         return false;
     }
     return true;
@@ -777,7 +785,7 @@ void TFCONDIZIONAMENTO::BCONFClick()
         lastCode_ = code;
         ctx_.prompt().showMessage(kIncomplete + QString::number(code));
         if (focus == INIZIO)
-            INIZIOGroup->buttons().first()->setFocus();
+            kit::FocusRadioGroup(INIZIOGroup);
         else
             focus->setFocus();
         exits_->suspend(false);

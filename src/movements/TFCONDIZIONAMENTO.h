@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/EntryKit.h"
 #include "movements/LotBalances.h"
 
 #include <QDialog>
@@ -102,6 +103,10 @@ private:
     void raiseCounter();
     void showLotRow();
     bool findLot();
+    kit::LotLookUp lookUpLot();
+    // The lot list opened and the picked lot shown; false when nothing was picked. A step that
+    // could not run (a wrong date, a failed read) moved the focus itself and counts as done.
+    bool openLotList();
     bool checkPlato();
     bool checkContainers(bool warnOver);
     int containerType() const;

@@ -34,8 +34,8 @@ const QString kHlgOver = QStringLiteral("ATTENZIONE AGLI ETTOGRADI MOVIMENTATI")
 } // namespace
 
 TFSCARTO::TFSCARTO(store::Context& ctx, QWidget* parent)
-    : LotEntryScreen(ctx, LotBuildKind::FinalWasteWort, "FSCARTO", "Hlg di mosto prodotti", "Hlg già condizionati",
-                     parent)
+    : LotEntryScreen(ctx, LotBuildKind::FinalWasteWort, "1", "FSCARTO", "Hlg di mosto prodotti",
+                     "Hlg già condizionati", parent)
 {
     ELITRI = EntryField(this, "ELITRI");
     kit::AcceptDecimal(ELITRI);
@@ -47,6 +47,7 @@ TFSCARTO::TFSCARTO(store::Context& ctx, QWidget* parent)
     NUMCTTNonDovuta = new QRadioButton(QStringLiteral("NON DOVUTA"), NUMCTT);
     NUMCTTDaPagare = new QRadioButton(QStringLiteral("DA PAGARE"), NUMCTT);
     KIWATT = EntryField(NUMCTT, "KIWATT", 0, true);
+    kit::RadioGroupKeys({NUMCTTNonDovuta, NUMCTTDaPagare}, [this] { NUMCTTClick(); });
     auto* exciseRow = new QHBoxLayout(NUMCTT);
     exciseRow->addWidget(NUMCTTNonDovuta);
     exciseRow->addWidget(NUMCTTDaPagare);
@@ -73,17 +74,12 @@ TFSCARTO::TFSCARTO(store::Context& ctx, QWidget* parent)
         untouched_->watch(typed);
 
     exits_->on(DATMOV, [this](QWidget*) { DATMOVExit(); });
-    exits_->on(LMOSTO, [this](QWidget* next) {
-        if (next != BLMOSTO)
-            LMOSTOExit();
-    });
     exits_->on(ELITRI, [this](QWidget*) { ELITRIExit(); });
 
     // Entering the operation number by the user's hand; connected after the field exits, so the
     // check of the field left runs first.
     NUMDOC->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
-    connect(BLMOSTO, &QPushButton::clicked, this, &TFSCARTO::BLMOSTOClick);
     connect(NUMCTTNonDovuta, &QRadioButton::clicked, this, &TFSCARTO::NUMCTTClick);
     connect(NUMCTTDaPagare, &QRadioButton::clicked, this, &TFSCARTO::NUMCTTClick);
     connect(BCONF, &QPushButton::clicked, this, &TFSCARTO::BCONFClick);
@@ -161,10 +157,11 @@ bool TFSCARTO::checkDate()
     return true;
 }
 
-void TFSCARTO::buildLots()
+bool TFSCARTO::buildLots()
 {
     ctx_.MovEdit.DATMOV = date_;
     builder_.build(ctx_); // a missing opening stock counts as empty here
+    return true;
 }
 
 void TFSCARTO::dateStep()
@@ -197,6 +194,11 @@ void TFSCARTO::NUMDOCEnter()
         DATMOVExit();
 }
 
+bool TFSCARTO::lotDate()
+{
+    return checkDate();
+}
+
 void TFSCARTO::showLotRow()
 {
     const store::MovementRecord& r = ctx_.MovLot;
@@ -206,50 +208,6 @@ void TFSCARTO::showLotRow()
     const double litresLeft = LitresLeft(r);
     ELITRI->setText(ShownFigure(litresLeft));
     LMAXELITRI->setText(MaxText(litresLeft));
-}
-
-void TFSCARTO::LMOSTOExit()
-{
-    if (checksSuspended())
-        return;
-    ctx_.MovEdit.LMOSTO.setQString(LMOSTO->text().trimmed());
-    try {
-        if (!FindTypedLot(ctx_, builder_.kind(), LMOSTO->text())) {
-            BLMOSTOClick();
-            return;
-        }
-        if (!checkDate()) {
-            DATMOV->setFocus();
-            return;
-        }
-        buildLots();
-        if (FindTypedLot(ctx_, builder_.kind(), LMOSTO->text()))
-            showLotRow();
-    } catch (const store::IoError& error) {
-        ctx_.prompt().showMessage(error.text());
-    }
-}
-
-void TFSCARTO::BLMOSTOClick()
-{
-    untouched_->clear();
-    if (!checkDate()) {
-        DATMOV->setFocus();
-        return;
-    }
-    try {
-        buildLots();
-    } catch (const store::IoError& error) {
-        ctx_.prompt().showMessage(error.text());
-        return;
-    }
-    ctx_.ModeLetter = QStringLiteral("1");
-    ctx_.ChosenRecordNo = -1;
-    ctx_.screens().show(QStringLiteral("TFSCEGLIMOVIMENTO"));
-    if (PickLot(ctx_, builder_.kind(), ctx_.ChosenRecordNo)) {
-        kit::SuspendedExits suspended(exits_);
-        showLotRow();
-    }
 }
 
 bool TFSCARTO::compute(bool forSave)

@@ -23,8 +23,6 @@ public:
     void FormShow() override;
     bool DATMOVExit();
     void NUMDOCEnter();
-    void LMOSTOExit();
-    void BLMOSTOClick();
     bool ELITRIExit();
     void NUMCTTClick();
     void BCONFClick();
@@ -47,9 +45,10 @@ protected:
 
 private:
     bool checkDate();
-    void buildLots();
+    bool lotDate() override;
+    bool buildLots() override;
     void dateStep();
-    void showLotRow();
+    void showLotRow() override;
     bool compute(bool forSave);
     void fillFromChosen() override;
     void clearEntry() override;

@@ -37,7 +37,8 @@ QAbstractButton* typeFocus(QButtonGroup* group)
 } // namespace
 
 TFTRAVASI::TFTRAVASI(store::Context& ctx, QWidget* parent)
-    : LotEntryScreen(ctx, LotBuildKind::TransferStock, "FTRAVASI", "Hlg condizionati", "Hlg già scaricati", parent)
+    : LotEntryScreen(ctx, LotBuildKind::TransferStock, "4", "FTRAVASI", "Hlg condizionati", "Hlg già scaricati",
+                     parent)
 {
     auto* unload = new QGroupBox(QStringLiteral("Da scaricare"), this);
     SGRAREA = EntryField(unload, "SGRAREA");
@@ -120,10 +121,6 @@ TFTRAVASI::TFTRAVASI(store::Context& ctx, QWidget* parent)
         untouched_->watch(typedField);
 
     exits_->on(DATMOV, [this](QWidget*) { DATMOVExit(); });
-    exits_->on(LMOSTO, [this](QWidget* next) {
-        if (next != BLMOSTO)
-            LMOSTOExit();
-    });
     exits_->on(SGRAREA, [this](QWidget*) { SGRAREAExit(); });
     exits_->on(SFINALE, [this](QWidget*) { SFINALEExit(); });
     exits_->on(SLITPRE, [this](QWidget*) { SLITPREExit(); });
@@ -141,7 +138,6 @@ TFTRAVASI::TFTRAVASI(store::Context& ctx, QWidget* parent)
     // Choosing a container type moves on to the number of containers.
     connect(SINIZIOGroup, &QButtonGroup::idClicked, this, [this](int) { SFINALE->setFocus(); });
     connect(CINIZIOGroup, &QButtonGroup::idClicked, this, [this](int) { CFINALE->setFocus(); });
-    connect(BLMOSTO, &QPushButton::clicked, this, &TFTRAVASI::BLMOSTOClick);
     connect(BCONF, &QPushButton::clicked, this, &TFTRAVASI::BCONFClick);
 }
 
@@ -230,6 +226,11 @@ bool TFTRAVASI::buildLots()
     return false;
 }
 
+bool TFTRAVASI::lotDate()
+{
+    return readEntryDate();
+}
+
 bool TFTRAVASI::findLot()
 {
     return FindTypedLot(ctx_, builder_.kind(), LMOSTO->text());
@@ -264,47 +265,6 @@ void TFTRAVASI::showLotRow()
     SLITPRE->setText(ShownFigure(r.LITPRE));
     containersLeft_ = r.FINALE;
     SLMAXCONT->setText(MaxText(containersLeft_));
-}
-
-void TFTRAVASI::LMOSTOExit()
-{
-    if (checksSuspended())
-        return;
-    ctx_.MovEdit.LMOSTO.setQString(LMOSTO->text().trimmed());
-    try {
-        // The stock file is the one of this date, never one left by another screen or day.
-        if (readEntryDate() && buildLots() && findLot()) {
-            showLotRow();
-            return;
-        }
-    } catch (const store::IoError& error) {
-        ctx_.prompt().showMessage(error.text());
-        return;
-    }
-    BLMOSTOClick();
-}
-
-void TFTRAVASI::BLMOSTOClick()
-{
-    untouched_->clear();
-    if (!readEntryDate()) {
-        DATMOV->setFocus();
-        return;
-    }
-    try {
-        if (!buildLots())
-            return;
-    } catch (const store::IoError& error) {
-        ctx_.prompt().showMessage(error.text());
-        return;
-    }
-    ctx_.ModeLetter = QStringLiteral("4");
-    ctx_.ChosenRecordNo = -1;
-    ctx_.screens().show(QStringLiteral("TFSCEGLIMOVIMENTO"));
-    if (PickLot(ctx_, builder_.kind(), ctx_.ChosenRecordNo)) {
-        kit::SuspendedExits suspended(exits_);
-        showLotRow();
-    }
 }
 
 bool TFTRAVASI::told(const FieldCheck& check)

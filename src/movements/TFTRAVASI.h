@@ -24,8 +24,6 @@ public:
 
     void FormShow() override;
     bool DATMOVExit();
-    void LMOSTOExit();
-    void BLMOSTOClick();
     bool SGRAREAExit();
     bool SINIZIOExit();
     bool SFINALEExit();
@@ -87,9 +85,10 @@ private:
     // A field check's message shown; false when it failed.
     bool told(const FieldCheck& check);
 
-    bool buildLots();
+    bool lotDate() override;
+    bool buildLots() override;
     bool findLot();
-    void showLotRow();
+    void showLotRow() override;
     void showWaste(const TransferAmounts& waste, bool withLitres);
     void fillFromChosen() override;
     void clearEntry() override;

@@ -38,6 +38,7 @@ QGroupBox* RadioGroup(QWidget* parent, const char* name, const QString& caption,
         group->addButton(buttons[i], static_cast<int>(i));
         layout->addWidget(buttons[i]);
     }
+    kit::RadioGroupKeys(group);
     return box;
 }
 
@@ -72,6 +73,8 @@ TFACCOUNT_MAIL::TFACCOUNT_MAIL(store::Context& ctx, QWidget* parent) : QDialog(p
     INTERI_2->setObjectName(QStringLiteral("INTERI_2"));
     INTERI_3 = new QCheckBox(QStringLiteral("il server richiede l'autenticazione"), this);
     INTERI_3->setObjectName(QStringLiteral("INTERI_3"));
+    kit::MoveFocusOnEnter(INTERI_2);
+    kit::MoveFocusOnEnter(INTERI_3);
     BCONF = kit::MakeButton(this, "BCONF", "&CONFERMA");
     SpeedButton3 = kit::MakeButton(this, "SpeedButton3", "&Abbandona");
 

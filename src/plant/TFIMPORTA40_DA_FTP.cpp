@@ -35,6 +35,7 @@ TFIMPORTA40_DA_FTP::TFIMPORTA40_DA_FTP(store::Context& ctx, QWidget* parent) : Q
     ST2->setEchoMode(QLineEdit::Password);
     ST3 = edit("ST3", 200);
     FTPSEMPLICE = new QCheckBox(QStringLiteral("il server accetta solo FTP senza crittografia (password in chiaro)"), this);
+    kit::MoveFocusOnEnter(FTPSEMPLICE);
     FTPSEMPLICE->setObjectName(QStringLiteral("FTPSEMPLICE"));
     BCONF = kit::MakeButton(this, "BCONF", "&CONFERMA");
     SpeedButton1 = kit::MakeButton(this, "SpeedButton1", "&Abbandona");

@@ -31,6 +31,13 @@ public:
     // A question with the buttons No and OK; true for OK.
     virtual bool askNoOk(const QString& text, PromptIcon icon = PromptIcon::Warning) = 0;
 
+    // The same question with No as the default button, for an OK that ends what the user is doing:
+    // an Enter typed ahead keeps the program as it is.
+    virtual bool askNoOkDefaultNo(const QString& text, PromptIcon icon = PromptIcon::Warning)
+    {
+        return askNoOk(text, icon);
+    }
+
     // The standard print dialog over `printer`; true when the user chose to print (the printer is
     // then set up as chosen). Without a dialog to show, nothing is printed.
     virtual bool choosePrinter(QPrinter& printer) { (void)printer; return false; }

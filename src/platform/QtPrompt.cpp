@@ -65,6 +65,12 @@ bool QtPrompt::askNoOk(const QString& text, PromptIcon icon)
         == QMessageBox::Ok;
 }
 
+bool QtPrompt::askNoOkDefaultNo(const QString& text, PromptIcon icon)
+{
+    return runBox(caption_, text, toIcon(icon), QMessageBox::No | QMessageBox::Ok, QMessageBox::No)
+        == QMessageBox::Ok;
+}
+
 bool QtPrompt::choosePrinter(QPrinter& printer)
 {
     QPrintDialog dialog(&printer, QApplication::activeWindow());

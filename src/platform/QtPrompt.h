@@ -15,6 +15,7 @@ public:
     bool askYesNo(const QString& text, PromptIcon icon) override;
     bool askYesNoDefaultNo(const QString& text, PromptIcon icon) override;
     bool askNoOk(const QString& text, PromptIcon icon) override;
+    bool askNoOkDefaultNo(const QString& text, PromptIcon icon) override;
     bool choosePrinter(QPrinter& printer) override;
     QString chooseOpenFile(const QString& caption, const QString& startFolder, const QString& filter) override;
     QString chooseFolder(const QString& caption, const QString& startFolder) override;

@@ -367,6 +367,7 @@ RegisterOptionsBlock::RegisterOptionsBlock(const RegisterKind& kind, QWidget* pa
     rtipoGroup->addButton(RTIPO0, 0);
     rtipoGroup->addButton(RTIPO1, 1);
     rtipoGroup->addButton(RTIPO2, 2);
+    kit::RadioGroupKeys(rtipoGroup);
     auto* radios = new QVBoxLayout(RTIPO);
     radios->addWidget(RTIPO0);
     radios->addWidget(RTIPO1);

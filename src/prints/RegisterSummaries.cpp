@@ -289,6 +289,7 @@ SummaryScreen::SummaryScreen(store::Context& ctx, const QString& objectName, con
     rtipoGroup = new QButtonGroup(this);
     rtipoGroup->addButton(RTIPO0, 0);
     rtipoGroup->addButton(RTIPO1, 1);
+    kit::RadioGroupKeys(rtipoGroup);
     auto* radios = new QVBoxLayout(RTIPO);
     radios->addWidget(RTIPO0);
     radios->addWidget(RTIPO1);

@@ -91,6 +91,14 @@ QLineEdit* SearchScreen::addTextField(const char* name, const char* caption, int
     return field;
 }
 
+QLineEdit* SearchScreen::addLotField(const char* name, const char* caption)
+{
+    QLineEdit* field = kit::MakeLotField(this, name);
+    if (caption)
+        filters_->addRow(QString::fromUtf8(caption), field);
+    return field;
+}
+
 QLabel* SearchScreen::addFieldWithButton(const char* caption, QLineEdit* field, QPushButton* button)
 {
     auto* line = new QHBoxLayout;

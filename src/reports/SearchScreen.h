@@ -87,6 +87,8 @@ protected:
     QFormLayout* filters() const { return filters_; }
     // A text field with its caption, Enter moving on, capitals.
     QLineEdit* addTextField(const char* name, const char* caption, int maxLength);
+    // A lot to filter by, as every field that takes a lot: capitals, Enter moving on.
+    QLineEdit* addLotField(const char* name, const char* caption);
     // A line of the filters holding a field and its button; its caption's label.
     QLabel* addFieldWithButton(const char* caption, QLineEdit* field, QPushButton* button);
 

@@ -28,7 +28,7 @@ TFRICREGC::TFRICREGC(store::Context& ctx, QWidget* parent) : SearchScreen(ctx, S
     TBIRRA = addTextField("TBIRRA", nullptr, 100);
     BTBIRRA = MakeListButton(this, "BTBIRRA");
     beerLabel_ = addFieldWithButton("Tipo di birra in produzione", TBIRRA, BTBIRRA);
-    LMOSTO = addTextField("LMOSTO", "Lotto ", 20);
+    LMOSTO = addLotField("LMOSTO", "Lotto ");
     connect(BTBIRRA, &QPushButton::clicked, this, &TFRICREGC::BTBIRRAClick);
 }
 

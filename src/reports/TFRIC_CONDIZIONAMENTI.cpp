@@ -33,6 +33,7 @@ QGroupBox* MakeRadioGroup(QWidget* parent, const char* name, const char* title, 
         grid->addWidget(button, i / columns, i % columns);
     }
     group->button(checked)->setChecked(true);
+    kit::RadioGroupKeys(group);
     return box;
 }
 
@@ -65,7 +66,7 @@ TFRIC_CONDIZIONAMENTI::TFRIC_CONDIZIONAMENTI(store::Context& ctx, QWidget* paren
     TBIRRA = addTextField("TBIRRA", nullptr, 100);
     BTBIRRA = MakeListButton(this, "BTBIRRA");
     addFieldWithButton("Tipo di birra", TBIRRA, BTBIRRA);
-    LMOSTO = addTextField("LMOSTO", nullptr, 20);
+    LMOSTO = addLotField("LMOSTO", nullptr);
     BLMOSTO = MakeListButton(this, "BLMOSTO");
     BLMOSTO->setToolTip(QString());
     addFieldWithButton("Lotto ", LMOSTO, BLMOSTO);

@@ -69,7 +69,7 @@ LotSituationScreen::LotSituationScreen(store::Context& ctx, SituationKind kind, 
     exits()->on(TBIRRA, [this](QWidget*) { TBIRRAExit(); });
     connect(BTBIRRA, &QPushButton::clicked, this, &LotSituationScreen::BTBIRRAClick);
     if (kind == SituationKind::Packaging) {
-        LMOSTO = addTextField("LMOSTO", nullptr, 20);
+        LMOSTO = addLotField("LMOSTO", nullptr);
         BLMOSTO = LotButton(this);
         addFieldWithButton("Lotto ", LMOSTO, BLMOSTO);
         connect(BLMOSTO, &QPushButton::clicked, this, &LotSituationScreen::BLMOSTOClick);
@@ -158,11 +158,12 @@ TFSIT_CONDIZIONAMENTI::TFSIT_CONDIZIONAMENTI(store::Context& ctx, QWidget* paren
 
 TFSIT_GIACENZE::TFSIT_GIACENZE(store::Context& ctx, QWidget* parent) : SearchScreen(ctx, StockSetup(), parent)
 {
-    LMOSTO = addTextField("LMOSTO", nullptr, 20);
+    LMOSTO = addLotField("LMOSTO", nullptr);
     BLMOSTO = LotButton(this);
     addFieldWithButton("Lotto ", LMOSTO, BLMOSTO);
     connect(BLMOSTO, &QPushButton::clicked, this, &TFSIT_GIACENZE::BLMOSTOClick);
     CZERO = new QCheckBox(QStringLiteral("mostra anche le giacenze a zero"), this);
+    kit::MoveFocusOnEnter(CZERO);
     CZERO->setObjectName(QStringLiteral("CZERO"));
     filters()->addRow(CZERO);
 }

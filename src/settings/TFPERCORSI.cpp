@@ -151,6 +151,7 @@ TFPERCORSI::TFPERCORSI(store::Context& ctx, QWidget* parent) : QDialog(parent), 
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
+    kit::RadioGroupKeys(methods_, [this] { INTERI0Click(); });
     connect(methods_, &QButtonGroup::idClicked, this, [this](int) { INTERI0Click(); });
     connect(BLE0, &QPushButton::clicked, this, &TFPERCORSI::BLE0Click);
     connect(BLE1, &QPushButton::clicked, this, &TFPERCORSI::BLE1Click);

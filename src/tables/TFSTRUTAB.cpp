@@ -114,12 +114,9 @@ TFSTRUTAB::TFSTRUTAB(store::Context& ctx, QWidget* parent) : QDialog(parent), ct
         for (int c = 0; c < 2; ++c)
             GRIGLIA->setItem(r, c, new QTableWidgetItem);
 
-    BCONF = new QPushButton(QStringLiteral("&CONFERMA"), this);
-    BCONF->setObjectName(QStringLiteral("BCONF"));
-    BIMPORT = new QPushButton(QStringLiteral("&Importa CSV"), this);
-    BIMPORT->setObjectName(QStringLiteral("BIMPORT"));
-    BABBANDONA = new QPushButton(QStringLiteral("&Abbandona"), this);
-    BABBANDONA->setObjectName(QStringLiteral("BABBANDONA"));
+    BCONF = kit::MakeButton(this, "BCONF", "&CONFERMA");
+    BIMPORT = kit::MakeButton(this, "BIMPORT", "&Importa CSV");
+    BABBANDONA = kit::MakeButton(this, "BABBANDONA", "&Abbandona");
 
     auto* fields = new QGridLayout;
     fields->addWidget(L02250, 0, 0);

@@ -1,5 +1,6 @@
 #include "app/Activation.h"
 #include "app/TFPRINCIPALE.h"
+#include "platform/QtPrompt.h"
 #include "store/Dates.h"
 #include "store/FileIo.h"
 #include "store/RecordFile.h"
@@ -7,7 +8,12 @@
 #include "support/RecordingScreens.h"
 #include "support/TestContext.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +64,7 @@ TEST(VersionCheck, ANewerReleaseIsOfferedAndOkStartsTheUpdater)
     t.prompt.answer(true);
     EXPECT_TRUE(app::OfferUpdate(t.ctx, kUpdater));
     ASSERT_EQ(t.prompt.shown().size(), 1u);
-    EXPECT_EQ(t.prompt.shown()[0].kind, ScriptedPrompt::Kind::NoOk);
+    EXPECT_EQ(t.prompt.shown()[0].kind, ScriptedPrompt::Kind::NoOkDefaultNo);
     EXPECT_EQ(t.prompt.shown()[0].text, kOffer);
     ASSERT_EQ(t.launcher.programs().size(), 1u);
     EXPECT_EQ(t.launcher.programs()[0].program, kUpdater);
@@ -244,4 +250,55 @@ TEST(MainWindowActivation, RunsOnceWhenAMessageBoxClosesAndAgainAfterAScreen)
     window.runEntry(static_cast<std::size_t>(info - entries.begin()));
     EXPECT_EQ(screens.shown, QStringList{QStringLiteral("TFINFO")});
     EXPECT_EQ(prompt.messages, (QStringList{warning, warning}));
+}
+
+// The update offer ends the program: an Enter typed ahead into it answers No, and while a screen is
+// open over the main window nothing is offered at all (the entry in hand is never cut short).
+TEST(VersionCheck, AStrayEnterAnswersNoAndNoOfferComesOverAnOpenScreen)
+{
+    TestContext t;
+    installLocalVersion(t, 45000);
+    UpdateSite site(dateBytes(45010));
+    LocalHttpServer server(site.dir.path());
+    t.ctx.Installation.UpdateServer = server.baseUrl();
+
+    {
+        platform::QtPrompt boxes(QStringLiteral("QUERNALDO"));
+        store::Context ctx(boxes, t.clock);
+        ctx.attach(t.launcher);
+        ctx.attach(t.http);
+        ctx.DataFolder = t.ctx.DataFolder;
+        ctx.TempFolder = t.ctx.TempFolder;
+        ctx.Installation = t.ctx.Installation;
+        int asked = 0;
+        QTimer enter;
+        enter.setInterval(30);
+        QObject::connect(&enter, &QTimer::timeout, [&asked] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            ++asked;
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &key);
+            QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, &up);
+        });
+        enter.start();
+        EXPECT_FALSE(app::OfferUpdate(ctx, kUpdater));
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(t.launcher.programs().empty());
+    }
+
+    RecordingScreens screens;
+    app::TFPRINCIPALE window(t.ctx, screens, kUpdater);
+    QDialog entry;
+    entry.show();
+    window.FormActivate();
+    EXPECT_TRUE(t.prompt.texts().isEmpty()) << t.prompt.texts().join(u'|').toStdString();
+    entry.hide();
+    t.prompt.answer(false);
+    window.FormActivate();
+    ASSERT_EQ(t.prompt.shown().size(), 1u);
+    EXPECT_EQ(t.prompt.shown()[0].kind, ScriptedPrompt::Kind::NoOkDefaultNo);
+    EXPECT_TRUE(t.launcher.programs().empty());
 }

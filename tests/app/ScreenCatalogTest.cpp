@@ -4,7 +4,10 @@
 #include "support/TestContext.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -74,5 +77,47 @@ TEST(ScreenCatalog, TheLaterScreensShowUnderTheirNames)
         QString objectName;
         showAndClose(registry, QString::fromLatin1(name), [&](QDialog* screen) { objectName = screen->objectName(); });
         EXPECT_EQ(objectName, QString::fromLatin1(name).mid(1));
+    }
+}
+
+// No screen has a default button that an Enter typed in a field would press (only the few whose
+// CONFERMA is meant to take it), and Enter on a check box or a radio button moves on, never pressing
+// a button.
+TEST(ScreenCatalog, EnterOnAChoiceMovesOnAndNoButtonIsTheDefaultOne)
+{
+    // The opening stocks, the beer types and the register prints keep Enter for their buttons.
+    const QStringList confirmOnEnter = {QStringLiteral("FGIACENZE/BCONF"), QStringLiteral("FPRODAZ/*")};
+    testing_support::TestContext t;
+    kit::ScreenRegistry registry;
+    app::RegisterProgramScreens(registry, t.ctx);
+    ASSERT_GT(registry.names().size(), 60);
+    for (const QString& name : registry.names()) {
+        SCOPED_TRACE(name.toStdString());
+        showAndClose(registry, name, [&](QDialog* screen) {
+            int pressed = 0;
+            for (QPushButton* button : screen->findChildren<QPushButton*>()) {
+                QObject::connect(button, &QPushButton::clicked, screen, [&pressed] { ++pressed; });
+                const QString id = screen->objectName() + u'/' + button->objectName();
+                const bool allowed = confirmOnEnter.contains(id)
+                    || confirmOnEnter.contains(screen->objectName() + QStringLiteral("/*"))
+                    || screen->objectName().startsWith(QStringLiteral("FSTAREG"));
+                if (!allowed)
+                    EXPECT_FALSE(button->isDefault() || button->autoDefault()) << id.toStdString();
+            }
+            for (QAbstractButton* choice : screen->findChildren<QAbstractButton*>()) {
+                if (qobject_cast<QPushButton*>(choice) || !choice->isVisible() || !choice->isEnabled()
+                    || choice->focusPolicy() == Qt::NoFocus)
+                    continue;
+                choice->setFocus(Qt::TabFocusReason);
+                if (QApplication::focusWidget() != choice)
+                    continue;
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                QApplication::sendEvent(choice, &enter);
+                EXPECT_EQ(pressed, 0) << choice->objectName().toStdString() << " " << choice->text().toStdString();
+                EXPECT_NE(QApplication::focusWidget(), choice)
+                    << choice->objectName().toStdString() << " " << choice->text().toStdString();
+                pressed = 0;
+            }
+        });
     }
 }

@@ -7,6 +7,7 @@
 #include "store/IoError.h"
 #include "store/RecordFile.h"
 #include "support/Fixtures.h"
+#include "support/Keys.h"
 #include "support/LocalSmtpServer.h"
 #include "support/TestContext.h"
 #include "MailTestSupport.h"
@@ -326,4 +327,34 @@ TEST(LetterHandOver, TheMailScreenOpensWithTheKindOfTheLetter)
     SendLetterByCertifiedMail(t.ctx, u'A');
     EXPECT_EQ(t.screens.shown, QStringList{QStringLiteral("TFINVIA_PEC")});
     EXPECT_EQ(kindSeen, QStringLiteral("A"));
+}
+
+// The keyboard alone, from the server to CONFERMA: Enter moves through the provider and port groups
+// (an arrow chooses the port) and the boxes, never opens the signature's file dialog, and Enter on
+// CONFERMA saves.
+TEST(AccountScreen, TheKeyboardAloneGoesFromTheServerToTheSave)
+{
+    TestContext t;
+    Shown<TFACCOUNT_PEC> s(t);
+    ASSERT_EQ(QApplication::focusWidget(), s.screen.ST1250_0);
+    using testing_support::PressKey;
+    using testing_support::TypeKeys;
+    ASSERT_TRUE(TypeKeys(QStringLiteral("smtps.pec.prova.test\r")));
+    EXPECT_EQ(QApplication::focusWidget(), s.screen.RSMTPItems[0]);
+    ASSERT_TRUE(TypeKeys(QStringLiteral("\r") + kOwn + u'\r' + kPassword + u'\r'));
+    EXPECT_EQ(QApplication::focusWidget(), s.screen.INTERI_0Items[1]); // the port chosen
+    ASSERT_TRUE(PressKey(Qt::Key_Right));
+    EXPECT_TRUE(s.screen.INTERI_0Items[2]->isChecked());
+    ASSERT_TRUE(TypeKeys(QStringLiteral("\r\r\r\r") + kCustoms + u'\r'));
+    EXPECT_EQ(QApplication::focusWidget(), s.screen.BCONF);
+    ASSERT_TRUE(TypeKeys(QStringLiteral("\r")));
+    EXPECT_FALSE(s.screen.isVisible());
+    for (const auto& shown : t.prompt.shown())
+        EXPECT_NE(shown.kind, testing_support::ScriptedPrompt::Kind::FileDialog) << shown.text.toStdString();
+    const PecAccount saved = LoadPecAccount(t.ctx).value();
+    EXPECT_EQ(saved.server, QStringLiteral("smtps.pec.prova.test"));
+    EXPECT_EQ(saved.address, kOwn);
+    EXPECT_EQ(saved.password, kPassword);
+    EXPECT_EQ(saved.recipients, kCustoms);
+    EXPECT_EQ(saved.port, 2);
 }

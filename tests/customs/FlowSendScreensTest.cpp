@@ -827,3 +827,28 @@ TEST(OutsideFlowScreens, ASigningProgramThatCannotStartIsNamedAndNothingFollows)
     EXPECT_TRUE(fs::exists(o.toSign / "ABCD0110.C01"));
     EXPECT_EQ(stamps(o.t.ctx, "2024"), (std::vector<Stamp>{{4, day("02/12/2024")}, {0, 0}, {0, 0}, {0, 0}}));
 }
+
+// Enter on the list of records to send moves on to the next control, on both flow screens; it
+// neither confirms nor leaves the focus in the list.
+TEST(IntegratedFlowScreen, EnterOnTheListOfRecordsMovesOn)
+{
+    CustomsFake fake({{}, {}});
+    Office o(fake);
+    const auto walk = [&o](QDialog* screen, QListWidget* list, QPushButton* tickAll) {
+        list->setFocus(Qt::TabFocusReason);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(list, &enter);
+        EXPECT_EQ(QApplication::focusWidget(), tickAll) << screen->objectName().toStdString();
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_TRUE(o.t.prompt.shown().empty());
+    };
+    {
+        auto screen = open<TFCREAFIRMAINVIACHILKAT>(o.t.ctx);
+        walk(screen.get(), screen->CELENCO, screen->BTUTTI);
+    }
+    {
+        auto screen = open<TFCREAFIRMAINVIAREGISTRO>(o.t.ctx);
+        walk(screen.get(), screen->CELENCO, screen->BTUTTI);
+    }
+    EXPECT_FALSE(fs::exists(o.archive("ABCD0110.C01")));
+}

@@ -774,3 +774,34 @@ TEST(DeletionByPeriod, AFailureEndsTheDeletionAndKeepsWhatWasDone)
     EXPECT_TRUE(s.screen.tickedLines().empty());
     EXPECT_EQ(MovementFile(kit::DeletionListPath(t.ctx)).readAll().at(0).Number, 1);
 }
+
+// Tab and Enter each reach the confirmation from the first date, Enter without pressing the buttons
+// beside the list on the way: the keyboard alone can delete.
+TEST(DeletionByPeriod, TabAndEnterReachTheConfirmationAndSiDeletes)
+{
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Enter");
+        TestContext t;
+        writeRegister(t, "2024.CND", {mov(1, "10/03/2024", [](MovementRecord& m) { m.TIPMOV = "G"; })});
+        Screen s(t, "N");
+        s.screen.activateWindow();
+        QApplication::setActiveWindow(&s.screen);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), s.screen.MDADA);
+        QStringList reached;
+        for (int i = 0; i < 8 && QApplication::focusWidget() != s.screen.ECONF; ++i) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Tab ? QStringLiteral("\t") : QStringLiteral("\r"));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+            QApplication::processEvents();
+            reached << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        ASSERT_EQ(QApplication::focusWidget(), s.screen.ECONF) << reached.join(u' ').toStdString();
+        EXPECT_EQ(numbersIn(t.registers("2024.CND")), std::vector<int>{1}); // nothing pressed on the way
+        tick(s.screen, 0);
+        s.screen.ECONF->selectAll();
+        type(s.screen.ECONF, QStringLiteral("SI"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(s.screen.ECONF, &enter);
+        EXPECT_EQ(numbersIn(t.registers("2024.CND")), std::vector<int>{});
+    }
+}

@@ -1,7 +1,13 @@
 #include "kit/EntryKit.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -156,5 +162,135 @@ TEST(EntryKit, AnyKeyTypedInAWatchedFieldClearsTheUntouchedFlag)
         if (c.key == Qt::Key_Return) {
             EXPECT_EQ(QApplication::focusWidget(), form.second);
         }
+    }
+}
+
+namespace {
+
+// An entry screen in small: a field, a list button made before any other, a radio group with its
+// middle choice chosen, a second field and CONFERMA.
+struct ChoiceForm {
+    QDialog window;
+    QLineEdit* field = new QLineEdit(&window);
+    QPushButton* list = kit::MakeButton(&window, "BLIST", "Elenco");
+    QGroupBox* box = new QGroupBox(&window);
+    QButtonGroup* group = new QButtonGroup(box);
+    QLineEdit* after = new QLineEdit(&window);
+    QPushButton* confirm = kit::MakeButton(&window, "BCONF", "&CONFERMA");
+    int listed = 0;
+    int confirmed = 0;
+    int chosenByKey = 0;
+
+    ChoiceForm()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addWidget(list);
+        auto* row = new QHBoxLayout(box);
+        for (int i = 0; i < 3; ++i) {
+            auto* b = new QRadioButton(QString::number(i), box);
+            group->addButton(b, i);
+            row->addWidget(b);
+        }
+        group->button(1)->setChecked(true);
+        layout->addWidget(box);
+        layout->addWidget(after);
+        layout->addWidget(confirm);
+        // The list button last, as a screen reaches it with the mouse only.
+        QWidget* order[] = {field, group->button(0), group->button(1), group->button(2), after, confirm, list};
+        for (std::size_t i = 1; i < std::size(order); ++i)
+            QWidget::setTabOrder(order[i - 1], order[i]);
+        kit::MoveFocusOnEnter(field);
+        kit::MoveFocusOnEnter(after);
+        kit::RadioGroupKeys(group, [this] { ++chosenByKey; });
+        QObject::connect(list, &QPushButton::clicked, [this] { ++listed; });
+        QObject::connect(confirm, &QPushButton::clicked, [this] { ++confirmed; });
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
+// Enter moves from field to field, radio groups included, and presses only the button it is typed
+// on; the arrows move between the choices of a group and choose.
+TEST(EntryKit, EnterMovesOnThroughRadioGroupsAndPressesOnlyTheButtonItIsTypedOn)
+{
+    struct Case {
+        const char* name;
+        int start;   // 0 the field, 1-3 a choice (id + 1), 4 CONFERMA
+        int key;
+        const char* focusAfter; // "field", "choice0".."choice2", "after", "confirm"
+        int chosen;  // the choice made afterwards
+        int byKey;   // how many times the arrows chose
+        int confirmed;
+    } cases[] = {
+        {"Enter in a field enters the group on its choice", 0, Qt::Key_Return, "choice1", 1, 0, 0},
+        {"Enter on the chosen choice moves past the group", 2, Qt::Key_Return, "after", 1, 0, 0},
+        {"Enter on a choice not chosen moves on too", 1, Qt::Key_Enter, "after", 1, 0, 0},
+        {"the right arrow chooses the next choice", 2, Qt::Key_Right, "choice2", 2, 1, 0},
+        {"the up arrow chooses the one before", 2, Qt::Key_Up, "choice0", 0, 1, 0},
+        {"Enter on CONFERMA presses it", 4, Qt::Key_Return, "confirm", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChoiceForm f;
+        EXPECT_FALSE(f.list->autoDefault() || f.list->isDefault());
+        EXPECT_FALSE(f.confirm->autoDefault() || f.confirm->isDefault());
+        QWidget* start = c.start == 0 ? static_cast<QWidget*>(f.field)
+            : c.start == 4            ? static_cast<QWidget*>(f.confirm)
+                                      : static_cast<QWidget*>(f.group->button(c.start - 1));
+        start->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        press(QApplication::focusWidget(), c.key);
+        QApplication::processEvents();
+        const QString focus = QString::fromLatin1(c.focusAfter);
+        QWidget* expected = focus == QLatin1String("field") ? static_cast<QWidget*>(f.field)
+            : focus == QLatin1String("after")                ? static_cast<QWidget*>(f.after)
+            : focus == QLatin1String("confirm")              ? static_cast<QWidget*>(f.confirm)
+                                                             : static_cast<QWidget*>(f.group->button(focus.back().digitValue()));
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+        EXPECT_EQ(f.group->checkedId(), c.chosen);
+        EXPECT_EQ(f.chosenByKey, c.byKey);
+        EXPECT_EQ(f.confirmed, c.confirmed);
+        EXPECT_EQ(f.listed, 0);
+    }
+}
+
+TEST(EntryKit, ALotFieldWritesCapitalsAndGivesTheFocusBackWhenNoLotIsFound)
+{
+    struct Case {
+        const char* name;
+        kit::LotLookUp found;
+        bool picked;
+        int lists;
+        bool backInTheField;
+    } cases[] = {
+        {"found", kit::LotLookUp::Shown, false, 0, false},
+        {"picked from the list", kit::LotLookUp::NotFound, true, 1, false},
+        {"nothing picked", kit::LotLookUp::NotFound, false, 1, true},
+        {"the look-up stopped itself", kit::LotLookUp::Stopped, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form f;
+        delete f.first;
+        f.first = kit::MakeLotField(&f.window, "LMOSTO");
+        f.window.layout()->addWidget(f.first);
+        f.first->show();
+        f.first->setFocus();
+        type(f.first, QStringLiteral("l001a"));
+        EXPECT_EQ(f.first->text(), QStringLiteral("L001A"));
+        EXPECT_EQ(f.first->maxLength(), 20);
+        f.second->setFocus();
+        int lists = 0;
+        kit::LeaveLotField(f.first, [&] { return c.found; }, [&] {
+            ++lists;
+            return c.picked;
+        });
+        EXPECT_EQ(lists, c.lists);
+        EXPECT_EQ(QApplication::focusWidget(), c.backInTheField ? static_cast<QWidget*>(f.first) : f.second);
     }
 }

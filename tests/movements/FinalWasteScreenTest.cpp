@@ -411,3 +411,25 @@ TEST(FinalWasteScreen, LotAvailabilityRebuiltAfterASaveOnlyWithAPackagingPlc)
 }
 
 } // namespace
+
+// The keyboard alone, from the date to CONFERMA: the lot typed in small letters and left with Enter
+// proposes its remainder, Enter passes the excise choice, and Enter on CONFERMA saves.
+TEST(FinalWasteScreen, TheKeyboardAloneGoesFromTheDateToTheSave)
+{
+    Brewery b;
+    b.open();
+    ASSERT_EQ(QApplication::focusWidget(), b.screen->DATMOV);
+    ASSERT_TRUE(TypeKeys(QStringLiteral("\r\rl1\r")));
+    EXPECT_EQ(b.screen->TBIRRA->text(), QStringLiteral("BIONDA"));
+    EXPECT_EQ(b.screen->ELITRI->text(), QStringLiteral("300"));
+    EXPECT_EQ(QApplication::focusWidget(), b.screen->ELITRI);
+    ASSERT_TRUE(TypeKeys(QStringLiteral("\r\rresidui\r\r")));
+    const std::vector<MovementRecord> z = b.wastes();
+    ASSERT_EQ(z.size(), 1u) << b.messages().join(u'|').toStdString();
+    EXPECT_EQ(z[0].ELITRI, 300);
+    EXPECT_EQ(z[0].NUMCTT, 0);
+    EXPECT_EQ(z[0].ANNOTA.toQString().trimmed(), QStringLiteral("RESIDUI"));
+    EXPECT_TRUE(b.t.screens.shown.isEmpty());
+    EXPECT_TRUE(b.messages().isEmpty()) << b.messages().join(u'|').toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), b.screen->DATMOV);
+}

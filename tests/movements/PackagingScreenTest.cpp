@@ -1069,3 +1069,45 @@ TEST(PackagingScreen, TransferCapitalsKeepTheCursorWhereTyped)
 }
 
 } // namespace
+
+// A clerk walks each mode from the date to CONFERMA with the keyboard alone: Enter moves from field
+// to field, the radio groups included (a list button made by the screen never takes an Enter that no
+// field uses), and Enter on CONFERMA saves. Outside packaging the lot comes from its list, once.
+TEST(PackagingScreen, EveryModeIsWalkedByEnterFromTheDateToTheSave)
+{
+    struct Case {
+        int mode;
+        const char* keys; // from the date on; " " chooses the container type that has the focus
+        const char* type;
+        int containers;
+        const char* notes;
+    } cases[] = {
+        {1, "\r\rl1\r\r 120\r0,33\r\r\r\r", "C", 120, ""},
+        {2, "\rft 1\r\r\r\r10\r\r\r\r\r", "S", 10, ""},
+        {3, "\rr 1\r\r\r\r5\r\r\r\r\r", "R", 5, ""},
+        {4, "\rdae 1\r\r\r\r7\r\rit00abc\r\r", "E", 7, "IT00ABC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Brewery b(c.mode, "A");
+        if (c.mode != 1)
+            writePackaged(b.t);
+        b.t.screens.actions[QStringLiteral("TFSCEGLIMOVIMENTO")] = [&b] { b.t.ctx.ChosenRecordNo = 1; };
+        b.open();
+        ASSERT_EQ(QApplication::focusWidget(), b.screen->DATMOV);
+        type(QString::fromLatin1(c.keys));
+        EXPECT_EQ(b.t.screens.shown.count(QStringLiteral("TFSCEGLIMOVIMENTO")), c.mode == 1 ? 0 : 1);
+        std::vector<MovementRecord> saved;
+        for (const MovementRecord& m : readRegister(b.t.ctx, "2024", "CND"))
+            if (m.TIPMOV.str() == c.type)
+                saved.push_back(m);
+        ASSERT_EQ(saved.size(), 1u) << b.messages().join(u'|').toStdString();
+        EXPECT_EQ(saved[0].LMOSTO.toQString().trimmed(), QStringLiteral("L1"));
+        EXPECT_EQ(saved[0].FINALE, c.containers);
+        EXPECT_EQ(saved[0].INIZIO, 0);
+        EXPECT_EQ(saved[0].ANNOTA.toQString().trimmed(), QString::fromLatin1(c.notes));
+        EXPECT_EQ(b.screen->lastCheckCode(), 0);
+        EXPECT_TRUE(b.messages().isEmpty()) << b.messages().join(u'|').toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), b.screen->DATMOV); // cleared for the next one
+    }
+}

@@ -534,3 +534,33 @@ TEST(TransferScreen, LoadOverTheUnloadWarnsWithARealMessageBox)
 }
 
 } // namespace
+
+// The keyboard alone, from the date to CONFERMA: the lot typed in small letters and left with Enter
+// shows its stock row, Enter moves through both sides and their container types (Space chooses the
+// load's), and Enter on CONFERMA saves the unload, the load and the waste.
+TEST(TransferScreen, TheKeyboardAloneGoesFromTheDateToTheSave)
+{
+    Warehouse w;
+    w.open();
+    ASSERT_EQ(QApplication::focusWidget(), w.screen->DATMOV);
+    ASSERT_TRUE(TypeKeys(QStringLiteral("\r\rl1\r")));
+    EXPECT_EQ(w.screen->TBIRRA->text(), QStringLiteral("BIONDA"));
+    EXPECT_EQ(QApplication::focusWidget(), w.screen->SGRAREA);
+    ASSERT_TRUE(TypeKeys(QStringLiteral("\r")));
+    EXPECT_EQ(QApplication::focusWidget(), w.screen->SINIZIOGroup->button(2)); // the row's kegs
+    ASSERT_TRUE(TypeKeys(QStringLiteral("\r20\r\r\r12\r")));
+    EXPECT_EQ(QApplication::focusWidget(), w.screen->CINIZIOGroup->button(0));
+    ASSERT_TRUE(TypeKeys(QStringLiteral(" 1800\r0,33\r\r")));
+    EXPECT_EQ(w.screen->ZELITRI->text(), QStringLiteral("6"));
+    ASSERT_TRUE(TypeKeys(QStringLiteral("\r\r\r")));
+    const std::vector<MovementRecord> saved = w.saved();
+    ASSERT_EQ(saved.size(), 3u) << w.messages().join(u'|').toStdString();
+    EXPECT_EQ(saved[0].TIPMOV.str(), "I");
+    EXPECT_EQ(saved[0].FINALE, 20);
+    EXPECT_EQ(saved[1].TIPMOV.str(), "K");
+    EXPECT_EQ(saved[1].FINALE, 1800);
+    EXPECT_EQ(saved[2].TIPMOV.str(), "Z");
+    EXPECT_EQ(saved[2].ELITRI, 6);
+    EXPECT_TRUE(w.t.screens.shown.isEmpty());
+    EXPECT_TRUE(w.messages().isEmpty()) << w.messages().join(u'|').toStdString();
+}

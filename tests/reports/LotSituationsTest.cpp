@@ -1,4 +1,6 @@
 #include "reports/LotSituations.h"
+#include "reports/TFRICREGC.h"
+#include "reports/TFRIC_CONDIZIONAMENTI.h"
 #include "reports/TFSIT_MOSTO.h"
 
 #include "prints/FakeMeasurer.h"
@@ -7,6 +9,7 @@
 #include "platform/QtPrompt.h"
 #include "support/Fixtures.h"
 #include "support/MessageBoxes.h"
+#include "support/Keys.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -552,3 +555,25 @@ TEST_F(StockScreenTest, ZeroStocksShowOnlyWhenTicked)
 }
 
 } // namespace
+
+// Every search and situation that filters by lot takes the lot as it is written, in capitals, from
+// whatever the clerk types.
+TEST(LotFilters, ALotTypedInSmallLettersIsTheLotInCapitals)
+{
+    TestContext t;
+    TFRIC_CONDIZIONAMENTI packaged(t.ctx);
+    TFRICREGC wort(t.ctx);
+    TFSIT_CONDIZIONAMENTI situation(t.ctx);
+    TFSIT_GIACENZE stock(t.ctx);
+    for (reports::SearchScreen* screen : std::initializer_list<reports::SearchScreen*>{&packaged, &wort, &situation, &stock}) {
+        SCOPED_TRACE(screen->objectName().toStdString());
+        auto* lot = screen->findChild<QLineEdit*>(QStringLiteral("LMOSTO"));
+        ASSERT_NE(lot, nullptr);
+        testing_support::ShowActive(screen);
+        lot->setFocus();
+        ASSERT_TRUE(testing_support::TypeKeys(QStringLiteral("l1a")));
+        EXPECT_EQ(lot->text(), QStringLiteral("L1A"));
+        EXPECT_EQ(lot->maxLength(), 20);
+        screen->hide();
+    }
+}

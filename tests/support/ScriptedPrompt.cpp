@@ -33,6 +33,11 @@ bool ScriptedPrompt::askNoOk(const QString& text, platform::PromptIcon)
     return nextAnswer(Kind::NoOk, text);
 }
 
+bool ScriptedPrompt::askNoOkDefaultNo(const QString& text, platform::PromptIcon)
+{
+    return nextAnswer(Kind::NoOkDefaultNo, text);
+}
+
 bool ScriptedPrompt::choosePrinter(QPrinter& printer)
 {
     const bool print = nextAnswer(Kind::PrintDialog, QStringLiteral("print dialog"));

@@ -15,7 +15,7 @@ namespace testing_support {
 // by accident on an unexpected question.
 class ScriptedPrompt final : public platform::Prompt {
 public:
-    enum class Kind { Message, YesNo, NoOk, PrintDialog, FileDialog, FolderDialog };
+    enum class Kind { Message, YesNo, NoOk, NoOkDefaultNo, PrintDialog, FileDialog, FolderDialog };
 
     struct Shown {
         Kind kind;
@@ -29,6 +29,7 @@ public:
     void showMessage(const QString& text) override;
     bool askYesNo(const QString& text, platform::PromptIcon icon) override;
     bool askNoOk(const QString& text, platform::PromptIcon icon) override;
+    bool askNoOkDefaultNo(const QString& text, platform::PromptIcon icon) override;
     // The print dialog takes the next scripted answer too; on "print" the printer is set to write
     // a PDF file to `printToFile` (when set), so that a test can read what was printed.
     bool choosePrinter(QPrinter& printer) override;
