@@ -1,6 +1,7 @@
 #include "customs/CheckList.h"
 
 #include "customs/FlowFile.h"
+#include "kit/EntryKit.h"
 #include "platform/Prompt.h"
 #include "store/Context.h"
 #include "store/IoError.h"
@@ -10,6 +11,11 @@
 #include <QListWidget>
 
 namespace customs {
+
+void EnterLeavesCheckList(QListWidget* list, QWidget* next)
+{
+    kit::MoveFocusOnEnter(list, next);
+}
 
 void FillCheckList(QListWidget* list, const QStringList& lines, bool ticked)
 {

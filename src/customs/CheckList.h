@@ -6,6 +6,7 @@
 #include <vector>
 
 class QLineEdit;
+class QWidget;
 class QListWidget;
 
 namespace store {
@@ -20,6 +21,9 @@ namespace customs {
 void FillCheckList(QListWidget* list, const QStringList& lines, bool ticked);
 // "Tutti" and "Nessuno".
 void TickAll(QListWidget* list, bool ticked);
+// Enter in the list moves on to `next`, the control after "Tutti" and "Nessuno": those two change
+// every tick at once, and an Enter meant only to move on must never press them (Space or a click does).
+void EnterLeavesCheckList(QListWidget* list, QWidget* next);
 // The ticked lines, in list order.
 std::vector<int> TickedRows(const QListWidget* list);
 

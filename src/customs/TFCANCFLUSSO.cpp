@@ -82,6 +82,7 @@ TFCANCFLUSSO::TFCANCFLUSSO(store::Context& ctx, QWidget* parent) : QDialog(paren
     BABBANDONA = kit::MakeButton(this, "BABBANDONA", "&Abbandona");
     for (QLineEdit* field : {LANNO, MDARI, INUCO, ECONF})
         kit::MoveFocusOnEnter(field);
+    EnterLeavesCheckList(CELENCO, ECONF); // Space ticks a record, Enter moves on to the confirmation
     for (QPushButton* button : {BTUTTI, BNESSUNO, BABBANDONA}) {
         button->setAutoDefault(false);
         button->setDefault(false);

@@ -69,7 +69,6 @@ TFCREAFIRMAINVIACHILKAT::TFCREAFIRMAINVIACHILKAT(store::Context& ctx, QWidget* p
     BABBANDONA = kit::MakeButton(this, "BABBANDONA", "&Abbandona");
     for (QLineEdit* field : {LANNO, DATFLU, NUMFLU})
         kit::MoveFocusOnEnter(field);
-    kit::MoveFocusOnEnter(CELENCO); // Space ticks a record, Enter moves on
     for (QPushButton* button : {BTUTTI, BNESSUNO, BCONF, BSTAMPA, BEDI, BPSW, BABBANDONA}) {
         button->setAutoDefault(false);
         button->setDefault(false);
@@ -113,6 +112,7 @@ TFCREAFIRMAINVIACHILKAT::TFCREAFIRMAINVIACHILKAT(store::Context& ctx, QWidget* p
     exits_ = new kit::FieldExits(this);
     exits_->on(LANNO, [this](QWidget*) { LANNOExit(); });
     exits_->on(DATFLU, [this](QWidget*) { DATFLUExit(); });
+    EnterLeavesCheckList(CELENCO, BCONF); // Space ticks a record, Enter moves on
     connect(BTUTTI, &QPushButton::clicked, this, &TFCREAFIRMAINVIACHILKAT::BTUTTIClick);
     connect(BNESSUNO, &QPushButton::clicked, this, &TFCREAFIRMAINVIACHILKAT::BNESSUNOClick);
     connect(BCONF, &QPushButton::clicked, this, &TFCREAFIRMAINVIACHILKAT::BCONFClick);

@@ -78,7 +78,7 @@ TFCREAFIRMAINVIAREGISTRO::TFCREAFIRMAINVIAREGISTRO(store::Context& ctx, QWidget*
     BABBANDONA = kit::MakeButton(this, "BABBANDONA", "&Abbandona");
     for (QLineEdit* field : {LANNO, DATFLU, NUMFLU})
         kit::MoveFocusOnEnter(field);
-    kit::MoveFocusOnEnter(CELENCO); // Space ticks a record, Enter moves on
+    EnterLeavesCheckList(CELENCO, CFIRMA); // Space ticks a record, Enter moves on
     for (QPushButton* button : {BTUTTI, BNESSUNO, BCONF, BABBANDONA}) {
         button->setAutoDefault(false);
         button->setDefault(false);

@@ -66,6 +66,7 @@ TFSEGNA_INVIATO::TFSEGNA_INVIATO(store::Context& ctx, QWidget* parent) : QDialog
     BABBANDONA = kit::MakeButton(this, "BABBANDONA", "&Abbandona");
     for (QLineEdit* field : {DATFLU, NUMFLU, LANNO})
         kit::MoveFocusOnEnter(field);
+    EnterLeavesCheckList(CELENCO, BCONF); // Space ticks a record, Enter moves on
     for (QPushButton* button : {BTUTTI, BNESSUNO, BCONF, BABBANDONA}) {
         button->setAutoDefault(false);
         button->setDefault(false);

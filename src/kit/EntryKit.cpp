@@ -272,6 +272,16 @@ void LeaveLotField(QLineEdit* field, const std::function<LotLookUp()>& lookUp,
         field->setFocus(Qt::OtherFocusReason);
 }
 
+void MoveFocusOnEnter(QWidget* field, QWidget* next)
+{
+    new KeyFilter(field, [next](QLineEdit*, QKeyEvent* key) {
+        if (!isEnter(key))
+            return false;
+        next->setFocus(Qt::TabFocusReason);
+        return true;
+    });
+}
+
 void PressOnEnter(QPushButton* button)
 {
     new KeyFilter(button, [button](QLineEdit*, QKeyEvent* key) {

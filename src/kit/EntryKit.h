@@ -47,6 +47,9 @@ void FitOnScreen(QWidget* window);
 
 // Enter (Return or keypad Enter) in `field` moves the focus to the next field, as Tab does.
 void MoveFocusOnEnter(QWidget* field);
+// Enter in `field` moves the focus to `next`, passing over the controls between them (buttons that
+// change a whole list at once, which an Enter meant only to move on must never press).
+void MoveFocusOnEnter(QWidget* field, QWidget* next);
 
 // The focus moved from `from` to the next field Tab would reach: labels, hidden and disabled
 // controls are passed over, the other choices of the radio group `from` belongs to too, and a radio

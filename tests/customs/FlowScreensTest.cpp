@@ -457,4 +457,45 @@ TEST(SignatureCleanupScreen, ShowsTheFoldersAndDeletesOnConfirm)
     EXPECT_FALSE(screen->isVisible());
 }
 
+
+// Enter on the tick list moves on past "Tutti" and "Nessuno" (to the "SI" of the re-activation, to
+// CONFERMA of the marking), keeping the ticks the clerk set with Space; the rest of the walk is by
+// Enter too, and only the ticked record is re-activated or marked.
+TEST(FlowMaintenanceScreens, EnterOnTheTickListMovesOnPastTheTickButtons)
+{
+    using testing_support::TypeKeys;
+    {
+        Reactivation r;
+        testing_support::ShowActive(r.screen.get());
+        ASSERT_EQ(r.screen->CELENCO->count(), 2);
+        testing_support::Enter(r.screen->CELENCO);
+        r.screen->CELENCO->setCurrentRow(0);
+        TypeKeys(QStringLiteral(" \r"));
+        EXPECT_EQ(QApplication::focusWidget(), r.screen->ECONF);
+        EXPECT_EQ(r.screen->CELENCO->item(0)->checkState(), Qt::Checked);
+        EXPECT_EQ(r.screen->CELENCO->item(1)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(flowNumbers(r.t.ctx), (std::vector<int>{3, 3, 3, 0, 0}));
+        TypeKeys(QStringLiteral("si\r"));
+        EXPECT_EQ(flowNumbers(r.t.ctx), (std::vector<int>{0, 3, 3, 0, 0}));
+        EXPECT_EQ(r.t.prompt.messages(), QStringList{QStringLiteral("RIATTIVAZIONE ESEGUITA")});
+    }
+    {
+        Marking m;
+        testing_support::ShowActive(m.screen.get());
+        ASSERT_EQ(m.screen->CELENCO->count(), 2);
+        testing_support::Enter(m.screen->CELENCO);
+        m.screen->CELENCO->setCurrentRow(0);
+        TypeKeys(QStringLiteral(" \r"));
+        EXPECT_EQ(QApplication::focusWidget(), m.screen->BCONF);
+        EXPECT_EQ(m.screen->CELENCO->item(0)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(flowNumbers(m.t.ctx), (std::vector<int>{3, 3, 3, 0, 0}));
+        const int number = m.screen->NUMFLU->text().toInt();
+        ASSERT_GT(number, 0);
+        TypeKeys(QStringLiteral("\r"));
+        EXPECT_EQ(flowNumbers(m.t.ctx), (std::vector<int>{3, 3, 3, 0, number}));
+        EXPECT_TRUE(m.t.prompt.messages().isEmpty());
+        EXPECT_FALSE(m.screen->isVisible());
+    }
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include "store/SettingsFiles.h"
 #include "store/SigningModule.h"
 #include "support/Fixtures.h"
+#include "support/Keys.h"
 #include "support/LocalHttpServer.h"
 #include "support/RealMessageBoxes.h"
 #include "support/TestContext.h"
@@ -828,27 +829,35 @@ TEST(OutsideFlowScreens, ASigningProgramThatCannotStartIsNamedAndNothingFollows)
     EXPECT_EQ(stamps(o.t.ctx, "2024"), (std::vector<Stamp>{{4, day("02/12/2024")}, {0, 0}, {0, 0}, {0, 0}}));
 }
 
-// Enter on the list of records to send moves on to the next control, on both flow screens; it
-// neither confirms nor leaves the focus in the list.
-TEST(IntegratedFlowScreen, EnterOnTheListOfRecordsMovesOn)
+// Enter on the list of records to send moves on past "Tutti" and "Nessuno" to what follows them, on
+// both flow screens: a record the clerk unticked stays unticked, and a second Enter goes on to the
+// confirmation instead of pressing "Tutti" again and again. Nothing is confirmed by the first Enter.
+TEST(IntegratedFlowScreen, EnterOnTheListOfRecordsMovesOnPastTheTickButtons)
 {
     CustomsFake fake({{}, {}});
     Office o(fake);
-    const auto walk = [&o](QDialog* screen, QListWidget* list, QPushButton* tickAll) {
-        list->setFocus(Qt::TabFocusReason);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QApplication::sendEvent(list, &enter);
-        EXPECT_EQ(QApplication::focusWidget(), tickAll) << screen->objectName().toStdString();
+    const auto walk = [&o](QDialog* screen, QListWidget* list, QWidget* next) {
+        SCOPED_TRACE(screen->objectName().toStdString());
+        testing_support::ShowActive(screen);
+        ASSERT_GE(list->count(), 2);
+        testing_support::Enter(list);
+        list->setCurrentRow(0);
+        testing_support::TypeKeys(QStringLiteral(" ")); // the clerk unticks the first record
+        ASSERT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+        testing_support::TypeKeys(QStringLiteral("\r"));
+        EXPECT_EQ(QApplication::focusWidget(), next);
+        EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
         EXPECT_TRUE(screen->isVisible());
         EXPECT_TRUE(o.t.prompt.shown().empty());
     };
     {
         auto screen = open<TFCREAFIRMAINVIACHILKAT>(o.t.ctx);
-        walk(screen.get(), screen->CELENCO, screen->BTUTTI);
+        walk(screen.get(), screen->CELENCO, screen->BCONF);
     }
     {
         auto screen = open<TFCREAFIRMAINVIAREGISTRO>(o.t.ctx);
-        walk(screen.get(), screen->CELENCO, screen->BTUTTI);
+        walk(screen.get(), screen->CELENCO, screen->CFIRMA);
     }
     EXPECT_FALSE(fs::exists(o.archive("ABCD0110.C01")));
 }
