@@ -13,6 +13,7 @@
 #include "support/TestContext.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -425,6 +426,17 @@ TEST(MarkingScreen, JanuaryFallBackMarksLastYearsRecords)
 }
 
 // ---- Cleanup of the signing folders ----------------------------------------------------------
+
+// With the folders of the outside program not set (integrated signing), the short lines left the
+// window so narrow that its title bar showed "Cance...igitale".
+TEST(SignatureCleanupScreen, TheWholeCaptionFitsWithTheFoldersEmpty)
+{
+    TestContext t;
+    auto screen = open<TFCANCELLA_FILE_FIRMA>(t.ctx);
+    QFont title = screen->font();
+    title.setBold(true);
+    EXPECT_GE(screen->width(), QFontMetrics(title).horizontalAdvance(screen->windowTitle()) + 100);
+}
 
 TEST(SignatureCleanupScreen, ShowsTheFoldersAndDeletesOnConfirm)
 {
