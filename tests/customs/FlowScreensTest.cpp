@@ -469,20 +469,23 @@ TEST(SignatureCleanupScreen, ShowsTheFoldersAndDeletesOnConfirm)
     EXPECT_FALSE(screen->isVisible());
 }
 
-
 // Enter on the tick list moves on past "Tutti" and "Nessuno" (to the "SI" of the re-activation, to
 // CONFERMA of the marking), keeping the ticks the clerk set with Space; the rest of the walk is by
 // Enter too, and only the ticked record is re-activated or marked.
 TEST(FlowMaintenanceScreens, EnterOnTheTickListMovesOnPastTheTickButtons)
 {
     using testing_support::TypeKeys;
+    // The screen shown, the first record's tick turned with Space, then Enter.
+    const auto tickFirstThenEnter = [](QDialog* screen, QListWidget* list) {
+        testing_support::ShowActive(screen);
+        ASSERT_EQ(list->count(), 2);
+        testing_support::Enter(list);
+        list->setCurrentRow(0);
+        TypeKeys(QStringLiteral(" \r"));
+    };
     {
         Reactivation r;
-        testing_support::ShowActive(r.screen.get());
-        ASSERT_EQ(r.screen->CELENCO->count(), 2);
-        testing_support::Enter(r.screen->CELENCO);
-        r.screen->CELENCO->setCurrentRow(0);
-        TypeKeys(QStringLiteral(" \r"));
+        tickFirstThenEnter(r.screen.get(), r.screen->CELENCO);
         EXPECT_EQ(QApplication::focusWidget(), r.screen->ECONF);
         EXPECT_EQ(r.screen->CELENCO->item(0)->checkState(), Qt::Checked);
         EXPECT_EQ(r.screen->CELENCO->item(1)->checkState(), Qt::Unchecked);
@@ -493,11 +496,7 @@ TEST(FlowMaintenanceScreens, EnterOnTheTickListMovesOnPastTheTickButtons)
     }
     {
         Marking m;
-        testing_support::ShowActive(m.screen.get());
-        ASSERT_EQ(m.screen->CELENCO->count(), 2);
-        testing_support::Enter(m.screen->CELENCO);
-        m.screen->CELENCO->setCurrentRow(0);
-        TypeKeys(QStringLiteral(" \r"));
+        tickFirstThenEnter(m.screen.get(), m.screen->CELENCO);
         EXPECT_EQ(QApplication::focusWidget(), m.screen->BCONF);
         EXPECT_EQ(m.screen->CELENCO->item(0)->checkState(), Qt::Unchecked);
         EXPECT_EQ(flowNumbers(m.t.ctx), (std::vector<int>{3, 3, 3, 0, 0}));
