@@ -293,8 +293,7 @@ void TFCAMBIAPSW::BWEBClick()
 
 QString TFCAMBIAPSW::missingHostText() const
 {
-    // The page address is made from this setting; the installer, or the local stand-in of the
-    // customs agency, writes it.
+    // The page address is made from this setting, which the installer writes.
     return QStringLiteral("manca l'impostazione CustomsTelematicHost della sezione [Indirizzi] in ")
          + store::PathText(ctx_.DataFolder / store::kInstallationSettingsFile);
 }
