@@ -165,24 +165,23 @@ void LotEntryScreen::LMOSTOExit()
     kit::LeaveLotField(LMOSTO, [this] { return lookUpLot(); }, [this] { return openLotList(); });
 }
 
+LotSteps LotEntryScreen::lotSteps()
+{
+    return {ctx_,
+            DATMOV,
+            [this] { return lotDate(); },
+            [this] { return buildLots(); },
+            builder_.kind(),
+            QString::fromLatin1(listLetter_),
+            exits_,
+            untouched_,
+            [this] { return FindTypedLot(ctx_, builder_.kind(), LMOSTO->text()); },
+            [this] { showLotRow(); }};
+}
+
 kit::LotLookUp LotEntryScreen::lookUpLot()
 {
-    try {
-        // The lots as they stand at the date typed, never a file left by another screen, date or save.
-        if (!lotDate()) {
-            DATMOV->setFocus();
-            return kit::LotLookUp::Stopped;
-        }
-        if (!buildLots())
-            return kit::LotLookUp::Stopped;
-        if (!FindTypedLot(ctx_, builder_.kind(), LMOSTO->text()))
-            return kit::LotLookUp::NotFound;
-        showLotRow();
-        return kit::LotLookUp::Shown;
-    } catch (const store::IoError& error) {
-        ctx_.prompt().showMessage(error.text());
-        return kit::LotLookUp::Stopped;
-    }
+    return LookUpTypedLot(lotSteps());
 }
 
 void LotEntryScreen::BLMOSTOClick()
@@ -192,23 +191,7 @@ void LotEntryScreen::BLMOSTOClick()
 
 bool LotEntryScreen::openLotList()
 {
-    untouched_->clear();
-    if (!lotDate()) {
-        DATMOV->setFocus();
-        return true;
-    }
-    try {
-        if (!buildLots())
-            return true;
-    } catch (const store::IoError& error) {
-        ctx_.prompt().showMessage(error.text());
-        return true;
-    }
-    if (!PickLotFromList(ctx_, builder_.kind(), QString::fromLatin1(listLetter_)))
-        return false;
-    kit::SuspendedExits suspended(exits_);
-    showLotRow();
-    return true;
+    return PickLotAndShow(lotSteps());
 }
 
 void LotEntryScreen::BABBANDONAClick()

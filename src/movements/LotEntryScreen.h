@@ -2,6 +2,7 @@
 
 #include "kit/EntryKit.h"
 #include "movements/LotBalances.h"
+#include "movements/PackagedEntryParts.h"
 
 #include <QDialog>
 
@@ -84,6 +85,7 @@ protected:
     // The head's share of a lot row (lot, beer type, loads and unloads); the hectolitre-degrees left.
     double showLotHead(const store::MovementRecord& row);
     bool checksSuspended() const;
+    LotSteps lotSteps();
     kit::LotLookUp lookUpLot();
     bool openLotList();
 

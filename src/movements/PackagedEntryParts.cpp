@@ -1,9 +1,11 @@
 #include "movements/PackagedEntryParts.h"
 
 #include "kit/EntryKit.h"
+#include "platform/Prompt.h"
 #include "platform/Screens.h"
 #include "store/Context.h"
 #include "store/ContainerTypes.h"
+#include "store/IoError.h"
 #include "store/Numbers.h"
 
 #include <QAbstractButton>
@@ -80,6 +82,46 @@ bool PickLotFromList(store::Context& ctx, LotBuildKind kind, const QString& list
     ctx.ChosenRecordNo = -1;
     ctx.screens().show(QStringLiteral("TFSCEGLIMOVIMENTO"));
     return PickLot(ctx, kind, ctx.ChosenRecordNo);
+}
+
+kit::LotLookUp LookUpTypedLot(const LotSteps& steps)
+{
+    try {
+        if (!steps.readDate()) {
+            steps.dateField->setFocus();
+            return kit::LotLookUp::Stopped;
+        }
+        if (!steps.buildLots())
+            return kit::LotLookUp::Stopped;
+        if (!steps.findTyped())
+            return kit::LotLookUp::NotFound;
+        steps.showRow();
+        return kit::LotLookUp::Shown;
+    } catch (const store::IoError& error) {
+        steps.ctx.prompt().showMessage(error.text());
+        return kit::LotLookUp::Stopped;
+    }
+}
+
+bool PickLotAndShow(const LotSteps& steps)
+{
+    steps.untouched->clear();
+    if (!steps.readDate()) {
+        steps.dateField->setFocus();
+        return true;
+    }
+    try {
+        if (!steps.buildLots())
+            return true;
+    } catch (const store::IoError& error) {
+        steps.ctx.prompt().showMessage(error.text());
+        return true;
+    }
+    if (!PickLotFromList(steps.ctx, steps.kind, steps.listLetter))
+        return false;
+    kit::SuspendedExits suspended(steps.exits);
+    steps.showRow();
+    return true;
 }
 
 } // namespace movements

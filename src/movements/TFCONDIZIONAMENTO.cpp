@@ -539,26 +539,29 @@ void TFCONDIZIONAMENTO::LMOSTOExit()
     kit::LeaveLotField(LMOSTO, [this] { return lookUpLot(); }, [this] { return openLotList(); });
 }
 
+LotSteps TFCONDIZIONAMENTO::lotSteps()
+{
+    return {ctx_,
+            DATMOV,
+            [this] { return checkDate(); },
+            [this] { return buildLots(); },
+            kind(),
+            QString::fromUtf8(kModes[mode() - 1].listLetter),
+            exits_,
+            untouched_,
+            [this] { return findLot(); },
+            [this] { showLotRow(); }};
+}
+
 kit::LotLookUp TFCONDIZIONAMENTO::lookUpLot()
 {
-    try {
-        // The lot file is first brought up to the date (a save or another date made it stale),
-        // so the figures shown are those of the registers as they are now.
-        if (!checkDate()) {
-            DATMOV->setFocus();
-            return kit::LotLookUp::Stopped;
-        }
-        if (!buildLots())
-            return kit::LotLookUp::Stopped;
-        if (!findLot())
-            return kit::LotLookUp::NotFound;
+    LotSteps steps = lotSteps();
+    // A lot typed by hand also has its degrees checked against the lot's.
+    steps.showRow = [this] {
         showLotRow();
         checkPlato();
-        return kit::LotLookUp::Shown;
-    } catch (const store::IoError& error) {
-        ctx_.prompt().showMessage(error.text());
-        return kit::LotLookUp::Stopped;
-    }
+    };
+    return LookUpTypedLot(steps);
 }
 
 void TFCONDIZIONAMENTO::BLMOSTOClick()
@@ -568,24 +571,7 @@ void TFCONDIZIONAMENTO::BLMOSTOClick()
 
 bool TFCONDIZIONAMENTO::openLotList()
 {
-    untouched_->clear();
-    if (!checkDate()) {
-        DATMOV->setFocus();
-        return true;
-    }
-    try {
-        if (!buildLots())
-            return true;
-    } catch (const store::IoError& error) {
-        ctx_.prompt().showMessage(error.text());
-        return true;
-    }
-    if (!PickLotFromList(ctx_, kind(), QString::fromUtf8(kModes[mode() - 1].listLetter)))
-        return false;
-    exits_->suspend(true);
-    showLotRow();
-    exits_->suspend(false);
-    return true;
+    return PickLotAndShow(lotSteps());
 }
 
 bool TFCONDIZIONAMENTO::checkPlato()

@@ -2,6 +2,7 @@
 
 #include "kit/EntryKit.h"
 #include "movements/LotBalances.h"
+#include "movements/PackagedEntryParts.h"
 
 #include <QDialog>
 
@@ -103,6 +104,7 @@ private:
     void raiseCounter();
     void showLotRow();
     bool findLot();
+    LotSteps lotSteps();
     kit::LotLookUp lookUpLot();
     // The lot list opened and the picked lot shown; false when nothing was picked. A step that
     // could not run (a wrong date, a failed read) moved the focus itself and counts as done.
