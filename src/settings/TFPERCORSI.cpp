@@ -107,8 +107,14 @@ TFPERCORSI::TFPERCORSI(store::Context& ctx, QWidget* parent) : QDialog(parent), 
         l->setBuddy(e);
         l->setContentsMargins(0, 6, 0, 0);
     }
-    for (QPushButton* b : {BLE3, BLE0, BLE1, BLE2})
+    // The file buttons and the module download take no keyboard focus: Enter after a path typed in
+    // moves to the next field and on to CONFERMA, as on the company screen, instead of stopping on a
+    // button where the next Enter opens a file dialog or starts a download.
+    BDLL->setFocusPolicy(Qt::ClickFocus);
+    for (QPushButton* b : {BLE3, BLE0, BLE1, BLE2}) {
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 24);
+        b->setFocusPolicy(Qt::ClickFocus);
+    }
 
     // Each field under its label, a file button beside the field.
     auto* fields = new QGridLayout;

@@ -11,6 +11,7 @@
 #include "store/FileIo.h"
 #include "store/RecordFile.h"
 #include "store/SecretBox.h"
+#include "support/Keys.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -290,6 +291,45 @@ TEST(SigningSettingsScreen, TheFieldsFollowTheMethodAtShowingAndOnEachChoice)
             s.screen.INTERI0Items[chosen]->click();
             EXPECT_EQ(visibility(s.screen), expectedVisibility(chosen)) << "chosen " << chosen;
         }
+    }
+}
+
+// From the chosen method to CONFERMA by Enter alone: Enter after a path moves to the next field,
+// never onto a "..." or the module download, where the next Enter would open a file dialog or start
+// a download.
+TEST(SigningSettingsScreen, EnterAloneWalksEachMethodToConfirm)
+{
+    struct Case {
+        int method;
+        QString keys;
+        std::function<void(const ConfigRecord&)> saved;
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("\r31122030\r/opt/firma/firma\r/firma/da/\r/firma/fatti/\r\r"),
+         [](const ConfigRecord& r) {
+             EXPECT_EQ(field(r.ST1250[0]), "/opt/firma/firma");
+             EXPECT_EQ(field(r.ST1250[1]), "/firma/da/");
+             EXPECT_EQ(field(r.ST1250[2]), "/firma/fatti/");
+         }},
+        {2, QStringLiteral("\r31122030\r1234\r/firma/cert.pfx\r\r"),
+         [](const ConfigRecord& r) { EXPECT_EQ(field(r.ST1250[3]), "/firma/cert.pfx"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        TestContext t;
+        installModule(t);
+        writeSettings(signingFile(t), [&](ConfigRecord& r) { r.INTERI[0] = c.method; });
+        Shown<settings::TFPERCORSI> s(t);
+        s.screen.INTERI0Items[c.method]->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(testing_support::TypeKeys(c.keys.chopped(1)));
+        EXPECT_EQ(QApplication::focusWidget(), s.screen.BCONF);
+        ASSERT_TRUE(testing_support::TypeKeys(QStringLiteral("\r")));
+        EXPECT_FALSE(s.screen.isVisible());
+        EXPECT_EQ(s.screen.result(), QDialog::Accepted);
+        const ConfigRecord r = readSettings(signingFile(t));
+        EXPECT_EQ(r.INTERI[0], c.method);
+        EXPECT_EQ(r.REALI1[0], EncodeDate(2030, 12, 31).value());
+        c.saved(r);
     }
 }
 
