@@ -190,6 +190,13 @@ void FocusNextField(QWidget* from)
     }
 }
 
+void Propose(QLineEdit* field, const QString& text)
+{
+    field->setText(text);
+    if (field->hasFocus())
+        field->selectAll();
+}
+
 void MoveFocusOnEnter(QWidget* field)
 {
     new KeyFilter(field, [field](QLineEdit*, QKeyEvent* key) {

@@ -45,6 +45,11 @@ private:
 // screen's minimum size allows) and moved inside it.
 void FitOnScreen(QWidget* window);
 
+// A proposed value put into `field`. When the focus is already in the field (the proposal is made as
+// the clerk arrives there), the proposal is selected, so that what is typed next replaces it instead
+// of being added to its end.
+void Propose(QLineEdit* field, const QString& text);
+
 // Enter (Return or keypad Enter) in `field` moves the focus to the next field, as Tab does.
 void MoveFocusOnEnter(QWidget* field);
 // Enter in `field` moves the focus to `next`, passing over the controls between them (buttons that

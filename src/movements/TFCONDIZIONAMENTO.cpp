@@ -450,7 +450,7 @@ void TFCONDIZIONAMENTO::raiseCounter()
 {
     counter_ = builder_.proposedOperationNumber();
     if (mode() == 1 && NUMDOC->text().trimmed().isEmpty())
-        NUMDOC->setText(QString::number(counter_));
+        kit::Propose(NUMDOC, QString::number(counter_));
 }
 
 bool TFCONDIZIONAMENTO::DATMOVExit()

@@ -168,7 +168,7 @@ void TFSCARTO::dateStep()
 {
     buildLots();
     if (NUMDOC->text().trimmed().isEmpty())
-        NUMDOC->setText(QString::number(builder_.proposedOperationNumber()));
+        kit::Propose(NUMDOC, QString::number(builder_.proposedOperationNumber()));
 }
 
 bool TFSCARTO::DATMOVExit()

@@ -419,7 +419,8 @@ TEST(FinalWasteScreen, TheKeyboardAloneGoesFromTheDateToTheSave)
     Brewery b;
     b.open();
     ASSERT_EQ(QApplication::focusWidget(), b.screen->DATMOV);
-    ASSERT_TRUE(TypeKeys(QStringLiteral("\r\rl1\r")));
+    // A number typed over the one proposed on arrival replaces it.
+    ASSERT_TRUE(TypeKeys(QStringLiteral("\r9\rl1\r")));
     EXPECT_EQ(b.screen->TBIRRA->text(), QStringLiteral("BIONDA"));
     EXPECT_EQ(b.screen->ELITRI->text(), QStringLiteral("300"));
     EXPECT_EQ(QApplication::focusWidget(), b.screen->ELITRI);
@@ -427,6 +428,7 @@ TEST(FinalWasteScreen, TheKeyboardAloneGoesFromTheDateToTheSave)
     const std::vector<MovementRecord> z = b.wastes();
     ASSERT_EQ(z.size(), 1u) << b.messages().join(u'|').toStdString();
     EXPECT_EQ(z[0].ELITRI, 300);
+    EXPECT_EQ(z[0].NUMDOC.toQString().trimmed(), QStringLiteral("9"));
     EXPECT_EQ(z[0].NUMCTT, 0);
     EXPECT_EQ(z[0].ANNOTA.toQString().trimmed(), QStringLiteral("RESIDUI"));
     EXPECT_TRUE(b.t.screens.shown.isEmpty());

@@ -1082,7 +1082,7 @@ TEST(PackagingScreen, EveryModeIsWalkedByEnterFromTheDateToTheSave)
         int containers;
         const char* notes;
     } cases[] = {
-        {1, "\r\rl1\r\r 120\r0,33\r\r\r\r", "C", 120, ""},
+        {1, "\r9\rl1\r\r 120\r0,33\r\r\r\r", "C", 120, ""}, // 9 typed over the proposed number
         {2, "\rft 1\r\r\r\r10\r\r\r\r\r", "S", 10, ""},
         {3, "\rr 1\r\r\r\r5\r\r\r\r\r", "R", 5, ""},
         {4, "\rdae 1\r\r\r\r7\r\rit00abc\r\r", "E", 7, "IT00ABC"},
@@ -1106,6 +1106,8 @@ TEST(PackagingScreen, EveryModeIsWalkedByEnterFromTheDateToTheSave)
         EXPECT_EQ(saved[0].FINALE, c.containers);
         EXPECT_EQ(saved[0].INIZIO, 0);
         EXPECT_EQ(saved[0].ANNOTA.toQString().trimmed(), QString::fromLatin1(c.notes));
+        if (c.mode == 1) // what is typed replaces the number proposed on arrival, never adds to it
+            EXPECT_EQ(saved[0].NUMDOC.toQString().trimmed(), QStringLiteral("9"));
         EXPECT_EQ(b.screen->lastCheckCode(), 0);
         EXPECT_TRUE(b.messages().isEmpty()) << b.messages().join(u'|').toStdString();
         EXPECT_EQ(QApplication::focusWidget(), b.screen->DATMOV); // cleared for the next one

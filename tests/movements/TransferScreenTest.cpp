@@ -543,7 +543,8 @@ TEST(TransferScreen, TheKeyboardAloneGoesFromTheDateToTheSave)
     Warehouse w;
     w.open();
     ASSERT_EQ(QApplication::focusWidget(), w.screen->DATMOV);
-    ASSERT_TRUE(TypeKeys(QStringLiteral("\r\rl1\r")));
+    // A number typed over the one proposed on arrival replaces it.
+    ASSERT_TRUE(TypeKeys(QStringLiteral("\r9\rl1\r")));
     EXPECT_EQ(w.screen->TBIRRA->text(), QStringLiteral("BIONDA"));
     EXPECT_EQ(QApplication::focusWidget(), w.screen->SGRAREA);
     ASSERT_TRUE(TypeKeys(QStringLiteral("\r")));
@@ -557,6 +558,7 @@ TEST(TransferScreen, TheKeyboardAloneGoesFromTheDateToTheSave)
     ASSERT_EQ(saved.size(), 3u) << w.messages().join(u'|').toStdString();
     EXPECT_EQ(saved[0].TIPMOV.str(), "I");
     EXPECT_EQ(saved[0].FINALE, 20);
+    EXPECT_EQ(saved[0].NUMDOC.toQString().trimmed(), QStringLiteral("9"));
     EXPECT_EQ(saved[1].TIPMOV.str(), "K");
     EXPECT_EQ(saved[1].FINALE, 1800);
     EXPECT_EQ(saved[2].TIPMOV.str(), "Z");
