@@ -515,9 +515,16 @@ void FieldExits::focusChanged(QWidget* old, QWidget* now)
     const auto it = handlers_.find(old);
     if (it == handlers_.end())
         return;
+    // A check that fills the field just entered (the lot's degrees, the litres left, a proposed
+    // number) leaves the cursor at the end of the new text; selected, the text is replaced by what
+    // the clerk types next instead of being added to.
+    auto* entered = qobject_cast<QLineEdit*>(now);
+    const QString before = entered ? entered->text() : QString();
     running_ = true; // a handler that moves the focus does not start another check
     it->second(now);
     running_ = false;
+    if (entered && QApplication::focusWidget() == entered && !entered->isReadOnly() && entered->text() != before)
+        entered->selectAll();
 }
 
 void UntouchedFlag::watch(QWidget* field)

@@ -414,6 +414,20 @@ TEST(FinalWasteScreen, LotAvailabilityRebuiltAfterASaveOnlyWithAPackagingPlc)
 
 // The keyboard alone, from the date to CONFERMA: the lot typed in small letters and left with Enter
 // proposes its remainder, Enter passes the excise choice, and Enter on CONFERMA saves.
+// The litres left, put in as the lot is left, are replaced by the litres typed, never added to.
+TEST(FinalWasteScreen, LitresTypedOverTheProposedOnesReplaceThem)
+{
+    Brewery b;
+    b.open();
+    ASSERT_TRUE(TypeKeys(QStringLiteral("\r\rl1\r")));
+    ASSERT_EQ(QApplication::focusWidget(), b.screen->ELITRI);
+    ASSERT_TRUE(TypeKeys(QStringLiteral("20\r\r\r\r")));
+    const std::vector<MovementRecord> z = b.wastes();
+    ASSERT_EQ(z.size(), 1u) << b.messages().join(u'|').toStdString();
+    EXPECT_EQ(z[0].ELITRI, 20);
+    EXPECT_TRUE(b.messages().isEmpty()) << b.messages().join(u'|').toStdString();
+}
+
 TEST(FinalWasteScreen, TheKeyboardAloneGoesFromTheDateToTheSave)
 {
     Brewery b;
