@@ -6,7 +6,6 @@
 #include "store/Context.h"
 #include "store/IoError.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -15,12 +14,6 @@
 
 namespace customs {
 
-namespace {
-
-// Room for the icon and the buttons of a title bar.
-constexpr int kTitleBarButtons = 160;
-
-} // namespace
 
 TFCANCELLA_FILE_FIRMA::TFCANCELLA_FILE_FIRMA(store::Context& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx)
 {
@@ -43,11 +36,8 @@ TFCANCELLA_FILE_FIRMA::TFCANCELLA_FILE_FIRMA(store::Context& ctx, QWidget* paren
     layout->addWidget(LDAFIRMARE);
     layout->addWidget(LFIRMATI);
     layout->addLayout(buttons);
-    // The caption is long and the folder lines may be short or empty: the window is made wide enough
-    // for the title bar to show the whole caption beside its buttons (title bars use a bold font).
-    QFont title = font();
-    title.setBold(true);
-    setMinimumWidth(QFontMetrics(title).horizontalAdvance(windowTitle()) + kTitleBarButtons);
+    // The caption is long and the folder lines may be short or empty.
+    kit::FitCaption(this);
 
     connect(BCONF, &QPushButton::clicked, this, &TFCANCELLA_FILE_FIRMA::BCONFClick);
     connect(BABBANDONA, &QPushButton::clicked, this, &TFCANCELLA_FILE_FIRMA::BABBANDONAClick);

@@ -9,10 +9,14 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace kit {
 
@@ -188,6 +192,18 @@ void FocusNextField(QWidget* from)
             return;
         }
     }
+}
+
+void FitCaption(QWidget* window)
+{
+    // Room for the icon and the buttons of a title bar.
+    constexpr int titleBarButtons = 160;
+    QFont title = window->font();
+    title.setBold(true);
+    int width = QFontMetrics(title).horizontalAdvance(window->windowTitle()) + titleBarButtons;
+    if (const QScreen* screen = window->screen())
+        width = std::min(width, screen->availableGeometry().width());
+    window->setMinimumWidth(std::max(width, window->minimumWidth()));
 }
 
 void Propose(QLineEdit* field, const QString& text)

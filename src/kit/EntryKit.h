@@ -50,6 +50,11 @@ void FitOnScreen(QWidget* window);
 // of being added to its end.
 void Propose(QLineEdit* field, const QString& text);
 
+// The window made at least wide enough for its title bar to show the whole caption beside the
+// title bar's buttons (title bars use a bold font), as far as the screen allows: a narrow window
+// with a long caption otherwise shows it cut in the middle ("Ricerca nel registro di...").
+void FitCaption(QWidget* window);
+
 // Enter (Return or keypad Enter) in `field` moves the focus to the next field, as Tab does.
 void MoveFocusOnEnter(QWidget* field);
 // Enter in `field` moves the focus to `next`, passing over the controls between them (buttons that

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -248,6 +250,15 @@ TEST_F(PackagedScreenTest, ShowingProposesThisYearUpToTodayAndClearsTheFreeFilte
     EXPECT_EQ(t.ctx.ModeLetter, QStringLiteral("5"));
     EXPECT_EQ(screen.rtipoGroup->checkedId(), 0);
     EXPECT_EQ(screen.inizioGroup->checkedId(), kAllContainers);
+}
+
+// The filters are narrow and the caption long: the title bar showed "Ricerca nel registro di...o
+// prodotti condizionati".
+TEST_F(PackagedScreenTest, TheWholeCaptionFitsInTheTitleBar)
+{
+    QFont title = screen.font();
+    title.setBold(true);
+    EXPECT_GE(screen.width(), QFontMetrics(title).horizontalAdvance(screen.windowTitle()) + 100);
 }
 
 TEST_F(PackagedScreenTest, AnInvalidDateClickedGivesNoReportAndTheFocusBack)
