@@ -194,6 +194,19 @@ void FocusNextField(QWidget* from)
     }
 }
 
+void ButtonsLastInTabOrder(QWidget* window, const QList<QWidget*>& buttons)
+{
+    QWidget* last = nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !buttons.contains(w))
+            last = w;
+    for (QWidget* button : buttons) {
+        if (last)
+            QWidget::setTabOrder(last, button);
+        last = button;
+    }
+}
+
 void FitCaption(QWidget* window)
 {
     // Room for the icon and the buttons of a title bar.

@@ -55,6 +55,10 @@ void Propose(QLineEdit* field, const QString& text);
 // with a long caption otherwise shows it cut in the middle ("Ricerca nel registro di...").
 void FitCaption(QWidget* window);
 
+// `buttons`, in their order, put after every other control of `window` that Tab reaches: buttons
+// made before the screen's own fields would otherwise be reached by Enter and Tab before them.
+void ButtonsLastInTabOrder(QWidget* window, const QList<QWidget*>& buttons);
+
 // Enter (Return or keypad Enter) in `field` moves the focus to the next field, as Tab does.
 void MoveFocusOnEnter(QWidget* field);
 // Enter in `field` moves the focus to `next`, passing over the controls between them (buttons that

@@ -106,13 +106,7 @@ QGridLayout* LotEntryScreen::headLayout()
 QHBoxLayout* LotEntryScreen::buttonsLayout()
 {
     // The buttons were made before the screen's own fields: Enter and Tab reach them last.
-    QWidget* last = nullptr;
-    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) && w != BCONF && w != BABBANDONA)
-            last = w;
-    if (last)
-        setTabOrder(last, BCONF);
-    setTabOrder(BCONF, BABBANDONA);
+    kit::ButtonsLastInTabOrder(this, {BCONF, BABBANDONA});
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BCONF);

@@ -111,6 +111,12 @@ QLabel* SearchScreen::addFieldWithButton(const char* caption, QLineEdit* field, 
 
 void SearchScreen::showEvent(QShowEvent* event)
 {
+    // The buttons were made before the filters of each search: Enter and Tab reach them last, after
+    // the filters, instead of going from the dates straight to CONFERMA.
+    QList<QWidget*> buttons{BCONF, BABBANDONA};
+    if (BAPRI)
+        buttons.append(BAPRI);
+    kit::ButtonsLastInTabOrder(this, buttons);
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
@@ -220,6 +226,9 @@ QPushButton* MakeListButton(QWidget* parent, const char* name)
     QPushButton* button = kit::MakeButton(parent, name, "Elenco");
     button->setToolTip(QStringLiteral("mostra la tabella"));
     button->setAutoDefault(false);
+    // As on the entry screens: Enter after a filter moves to the next filter, never onto "Elenco",
+    // where the next Enter would open the list.
+    button->setFocusPolicy(Qt::ClickFocus);
     return button;
 }
 

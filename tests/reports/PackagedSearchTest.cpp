@@ -5,6 +5,7 @@
 #include "reports/ReportsFixtures.h"
 #include "store/Dates.h"
 #include "support/Fixtures.h"
+#include "support/Keys.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -305,6 +306,25 @@ TEST_F(PackagedScreenTest, ConfirmingPreviewsWritesTheCopyAndClearsOnlyTheFreeFi
     EXPECT_EQ(t.preview.shown.size(), 2u);
     screen.BAPRI->click();
     EXPECT_EQ(t.launcher.calls().size(), 1u);
+}
+
+// The buttons are made before the filters: Enter went from the dates straight to CONFERMA and the
+// filters could not be reached from the keyboard. From the first date to CONFERMA by Enter alone,
+// through every filter, a lot typed in small letters on the way.
+TEST_F(PackagedScreenTest, EnterGoesThroughEveryFilterToConfirm)
+{
+    ASSERT_EQ(QApplication::focusWidget(), screen.fromField());
+    ASSERT_TRUE(testing_support::TypeKeys(QStringLiteral("\r\r")));
+    EXPECT_EQ(QApplication::focusWidget(), screen.rtipoGroup->checkedButton());
+    ASSERT_TRUE(testing_support::TypeKeys(QStringLiteral("\r\r")));
+    EXPECT_EQ(QApplication::focusWidget(), screen.LMOSTO);
+    ASSERT_TRUE(testing_support::TypeKeys(QStringLiteral("l2\r")));
+    EXPECT_EQ(QApplication::focusWidget(), screen.inizioGroup->checkedButton());
+    ASSERT_TRUE(testing_support::TypeKeys(QStringLiteral("\r\r\r")));
+    EXPECT_EQ(QApplication::focusWidget(), screen.BCONF);
+    ASSERT_TRUE(testing_support::TypeKeys(QStringLiteral("\r")));
+    ASSERT_EQ(t.preview.shown.size(), 1u);
+    EXPECT_EQ(Listed(t.ctx.TempFolder / "RICERCA_CONDIZIONATI.CSV"), (QStringList{"E9"}));
 }
 
 TEST_F(PackagedScreenTest, AClickWhileTheReportRunsDoesNothing)
