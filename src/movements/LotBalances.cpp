@@ -235,28 +235,14 @@ private:
             row->GRAREA = r.GRAREA;
             row->LITPRE = r.LITPRE;
         }
-        switch (r.TIPMOV.view()[0]) {
-        case 'C':
-        case 'K':
-            row->MECUBI += r.LITRII;
-            row->FINALE += r.FINALE;
-            break;
-        case 'I':
-            row->MECUBI -= r.LITRII;
-            row->FINALE -= r.FINALE;
-            break;
-        case 'S':
-        case 'E':
-            row->KILOGR += r.LITRII;
-            row->FINALE -= r.FINALE;
-            break;
-        case 'R':
-            row->KILOGR -= r.LITRII;
-            row->FINALE += r.FINALE;
-            break;
-        default:
-            break;
-        }
+        // In or out by the registers' shared rule; what left the brewery (or came back) is kept
+        // apart from what was packaged and racked.
+        const int sign = store::PackagedStockSign(r);
+        row->FINALE += sign * r.FINALE;
+        if (isType(r, "ESR"))
+            row->KILOGR -= sign * r.LITRII;
+        else
+            row->MECUBI += sign * r.LITRII;
     }
 
     const std::filesystem::path& folder_;

@@ -5,6 +5,7 @@
 #include "store/Numbers.h"
 #include "store/Paths.h"
 #include "store/RecordFile.h"
+#include "store/Registers.h"
 
 #include <cmath>
 #include <map>
@@ -13,12 +14,18 @@ namespace prints {
 
 namespace {
 
-constexpr PackagedKind kKinds[] = {
-    {'C', 'C', "", +1, true, false, false},         {'K', 'C', "travaso ", +1, true, false, false},
-    {'R', 'C', "reso ", +1, true, false, false},    {'S', 'S', "", -1, true, false, false},
-    {'E', 'S', "", -1, true, false, false},         {'I', 'S', "travaso ", -1, true, false, false},
-    {'Z', 'Z', "scarto ", +1, false, true, false},  {'G', 'G', "", +1, false, false, true},
-    {'e', 'e', "", +1, false, false, true},
+// How each stored letter prints; how it moves the stock is the registers' shared rule.
+struct PrintedKind {
+    char stored;
+    char letter;
+    const char* prefix;
+    bool waste;
+    bool guarantee;
+};
+constexpr PrintedKind kKinds[] = {
+    {'C', 'C', "", false, false},        {'K', 'C', "travaso ", false, false}, {'R', 'C', "reso ", false, false},
+    {'S', 'S', "", false, false},        {'E', 'S', "", false, false},         {'I', 'S', "travaso ", false, false},
+    {'Z', 'Z', "scarto ", true, false}, {'G', 'G', "", false, true},          {'e', 'e', "", false, true},
 };
 
 double Rounded(double value)
@@ -706,10 +713,12 @@ PackagedKind KindOf(const store::MovementRecord& r)
 {
     const QByteArray stored = r.TIPMOV.toQString().toLatin1();
     const char letter = stored.isEmpty() ? ' ' : stored.at(0);
-    for (const PackagedKind& kind : kKinds)
+    // Rows that move no stock (waste, guarantees, unknown letters) print and add as stored.
+    const int sign = store::PackagedStockSign(r);
+    for (const PrintedKind& kind : kKinds)
         if (kind.stored == letter)
-            return kind;
-    return {letter, letter, "", +1, false, false, false};
+            return {letter, kind.letter, kind.prefix, sign != 0 ? sign : +1, sign != 0, kind.waste, kind.guarantee};
+    return {letter, letter, "", sign != 0 ? sign : +1, sign != 0, false, false};
 }
 
 QString ContainerName(int type)

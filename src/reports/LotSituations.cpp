@@ -64,6 +64,8 @@ struct SituationSums {
         WasteDegrees,
         ReleasedLitres,
         ReleasedDegrees,
+        StockLitres,
+        StockDegrees,
         Excise,
         Count
     };
@@ -104,8 +106,11 @@ std::optional<std::array<double, SituationSums::Count>> Contribution(const store
     case PackagedMove::TransferLoad:
     case PackagedMove::TransferWaste:
     case PackagedMove::Other:
-        break; // their excise only
+        break; // their excise, and the stock below
     }
+    const int sign = store::PackagedStockSign(r);
+    add[SituationSums::StockLitres] = sign * r.RESPRE;
+    add[SituationSums::StockDegrees] = sign * r.LITRII;
     add[SituationSums::Excise] = r.KIWATT;
     return add;
 }
@@ -128,6 +133,8 @@ void WriteSituationWorkFile(const std::filesystem::path& workFolder, const std::
         m.RESPRE = e.amounts[SituationSums::WasteDegrees];
         m.LITRII = e.amounts[SituationSums::ReleasedLitres];
         m.GRAREA = e.amounts[SituationSums::ReleasedDegrees];
+        m.ELITRI = e.amounts[SituationSums::StockLitres];
+        m.MECUBI = e.amounts[SituationSums::StockDegrees];
         m.KIWATT = e.amounts[SituationSums::Excise];
         records.push_back(m);
     }
@@ -148,6 +155,8 @@ LotSituation Finished(const SituationSums& e, SituationKind kind)
     s.wasteDegrees = Rounded(a[SituationSums::WasteDegrees], 5);
     s.releasedLitres = Rounded(a[SituationSums::ReleasedLitres], 5);
     s.releasedDegrees = Rounded(a[SituationSums::ReleasedDegrees], 5);
+    s.stockLitres = Rounded(a[SituationSums::StockLitres], 5);
+    s.stockDegrees = Rounded(a[SituationSums::StockDegrees], 5);
     s.excise = Rounded(a[SituationSums::Excise], 5);
     // A lot whose wort is used up keeps no hectolitre-degrees: what is left counts as waste.
     if (kind == SituationKind::Packaging && s.wortLitresLeft() <= 0.000009)
@@ -278,7 +287,7 @@ void PrintLotSituation(prints::ReportCanvas& canvas, SituationKind kind, const Q
     const auto values = [](const LotSituation& s) {
         return std::array<double, 13>{s.wortLitres,       s.wortDegrees,       s.packedLitres,   s.packedDegrees,
                                       s.wasteLitres,      s.wasteDegrees,      s.wortLitresLeft(), s.wortDegreesLeft(),
-                                      s.releasedLitres,   s.releasedDegrees,   s.stockLitres(),  s.stockDegrees(),
+                                      s.releasedLitres,   s.releasedDegrees,   s.stockLitres,    s.stockDegrees,
                                       s.excise};
     };
 
@@ -341,26 +350,14 @@ struct StockSums {
             && std::abs(volume - r.LITPRE) < 0.000001 && lot == r.LMOSTO.view();
     }
 
+    // Containers in or out by the registers' shared rule; a return in has a column of its own.
     void add(const store::MovementRecord& r)
     {
-        switch (ClassifyPackaged(r)) {
-        case PackagedMove::Packaging:
-        case PackagedMove::TransferLoad:
-            loaded += r.FINALE;
-            break;
-        case PackagedMove::Return:
-            returned += r.FINALE;
-            break;
-        case PackagedMove::Sale:
-        case PackagedMove::TransferUnload:
+        const int sign = store::PackagedStockSign(r);
+        if (sign < 0)
             unloaded += r.FINALE;
-            break;
-        case PackagedMove::FinalWaste:
-        case PackagedMove::TransferWaste:
-        case PackagedMove::Guarantee:
-        case PackagedMove::Other:
-            break;
-        }
+        else if (sign > 0)
+            (ClassifyPackaged(r) == PackagedMove::Return ? returned : loaded) += r.FINALE;
     }
 };
 

@@ -57,12 +57,14 @@ struct LotSituation {
     double wasteDegrees = 0;
     double releasedLitres = 0;  // sold or sent under e-AD, less returned
     double releasedDegrees = 0;
+    // The packaged beer in stock, as the packaged register carries it: what was packaged less what
+    // was released, less what was lost racking it (a transfer's unload less its load).
+    double stockLitres = 0;
+    double stockDegrees = 0;
     double excise = 0;
 
     double wortLitresLeft() const { return wortLitres - packedLitres - wasteLitres; }
     double wortDegreesLeft() const { return wortDegrees - packedDegrees - wasteDegrees; }
-    double stockLitres() const { return packedLitres - releasedLitres; }
-    double stockDegrees() const { return packedDegrees - releasedDegrees; }
 };
 
 // The situation's rows, in the order their first record was met. `date` is the from-date of the

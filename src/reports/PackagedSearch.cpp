@@ -3,6 +3,7 @@
 #include "reports/SearchReport.h"
 #include "store/Dates.h"
 #include "store/Numbers.h"
+#include "store/Registers.h"
 
 #include <cmath>
 
@@ -84,14 +85,16 @@ PackagedRow BuildPackagedRow(const MovementRecord& r)
     row.container = ContainerName(r.INIZIO);
     QString prefix;
     const std::string_view type = r.TIPMOV.view();
-    if (type == "S" || type == "E" || type == "I") {
+    // Loads and unloads show and add up as they move the stock.
+    const int sign = store::PackagedStockSign(r);
+    if (sign < 0) {
         row.type = QStringLiteral("S");
         row.litres = -row.litres;
         row.degrees = -row.degrees;
         row.containers = -r.FINALE;
         if (type == "I")
             prefix = QStringLiteral("travaso ");
-    } else if (type == "C" || type == "R" || type == "K") {
+    } else if (sign > 0) {
         row.type = QStringLiteral("C");
         row.waste = 0;
         row.containers = r.FINALE;

@@ -79,16 +79,15 @@ YearEndFigures ComputeYearEndFigures(const std::filesystem::path& registersFolde
                                   f.ELITRI -= litres;
                                   if (year == last)
                                       f.RESPRE += litres;
-                                  f.GRAREA += litres;
-                              } else if (kind == "R") {
-                                  f.GRAREA += litres;
                               } else if (store::IsWortWaste(r)) {
                                   // A transfer's waste is of beer already packaged, not wort.
                                   f.ELITRI -= r.ELITRI;
-                              } else if (kind == "E" || kind == "S") {
-                                  f.GRAREA -= litres;
-                                  sales = true;
                               }
+                              // The packaged stock as the packaged register carries it: a racking
+                              // counts by its unload and its load, that is by the beer it lost.
+                              f.GRAREA += store::PackagedStockSign(r) * litres;
+                              if (kind == "E" || kind == "S")
+                                  sales = true;
                           });
     }
     f.salesSeen = sales;

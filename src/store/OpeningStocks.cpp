@@ -114,16 +114,6 @@ struct PackagedItem {
     double litres = 0;            // of the first movement and the loads after it
 };
 
-bool isLoad(std::string_view type)
-{
-    return type == "C" || type == "K" || type == "R";
-}
-
-bool isUnload(std::string_view type)
-{
-    return type == "E" || type == "I" || type == "S";
-}
-
 QString text(std::string_view bytes)
 {
     return Cp1252ToUnicode(bytes);
@@ -247,9 +237,10 @@ void wortAndPackaged(const std::filesystem::path& folder, int year, double first
                 }
             }
 
-            const bool load = isLoad(type);
-            if (!load && !isUnload(type))
+            const int sign = PackagedStockSign(record);
+            if (sign == 0)
                 continue;
+            const bool load = sign > 0;
             if (PackagedItem* item = packagedItemOf(packaged, packagedByLot, lot, record)) {
                 if (load) {
                     item->hectolitreDegrees += record.LITRII;

@@ -388,4 +388,14 @@ bool IsWortWaste(const MovementRecord& record)
     return record.TIPMOV == "Z" && record.LinkNumber == 0;
 }
 
+int PackagedStockSign(const MovementRecord& record)
+{
+    const std::string_view type = record.TIPMOV.view();
+    if (type == "C" || type == "K" || type == "R")
+        return +1;
+    if (type == "S" || type == "E" || type == "I")
+        return -1;
+    return 0;
+}
+
 } // namespace store

@@ -114,4 +114,13 @@ MovementRecord PackagedOpeningStock(const PackagedStock& stock, double firstOfJa
 // with the packaged product (its register's waste column, its stock) and never with the wort.
 bool IsWortWaste(const MovementRecord& record);
 
+// How a movement of the packaged-product register moves the packaged stock (its litres,
+// hectolitre-degrees and containers): +1 it brings them in, -1 it takes them out, 0 it leaves the
+// stock alone. Packaging "C", a transfer's load "K" and a return "R" bring beer in; a sale "S", an
+// e-AD transfer "E" and a transfer's unload "I" take it out. No waste "Z" moves it: a final waste
+// is wort, and what a transfer lost is already its unload less its load. Guarantee deposits "G"
+// and receipt notes "e" move no beer. Every figure that sums the packaged stock counts through
+// this, so that a racking moves each of them once, by the beer it lost.
+int PackagedStockSign(const MovementRecord& record);
+
 } // namespace store

@@ -193,7 +193,9 @@ TEST(LotSituation, TheTotalsAddTheRowsAsTheyArePrinted)
     EXPECT_EQ(totals.value(6), QStringLiteral("3")) << "the wort left";
 }
 
-TEST(LotSituation, TheBeerLostWhileRackingIsNoWasteOfTheWort)
+// 600 l of kegs racked into 1800 bottles of 0,33 l (594 l): the 6 l lost are no waste of the wort,
+// and the lot's packaged stock is the packaged register's, what the load holds.
+TEST(LotSituation, TheBeerLostWhileRackingIsNoWasteOfTheWortAndLeavesThePackagedStock)
 {
     TestContext t;
     testing_support::writeRackingExample(t.ctx, "2025");
@@ -205,6 +207,9 @@ TEST(LotSituation, TheBeerLostWhileRackingIsNoWasteOfTheWort)
         EXPECT_DOUBLE_EQ(rows[0].wasteDegrees, 0) << date;
         EXPECT_NEAR(rows[0].wortLitresLeft(), 400, 1e-9) << date;
         EXPECT_NEAR(rows[0].wortDegreesLeft(), 48, 1e-9) << date;
+        EXPECT_DOUBLE_EQ(rows[0].releasedLitres, 0) << date;
+        EXPECT_DOUBLE_EQ(rows[0].stockLitres, 594) << date;
+        EXPECT_DOUBLE_EQ(rows[0].stockDegrees, 71.28) << date;
     }
 }
 

@@ -3,8 +3,10 @@
 
 #include "customs/LetterRenderer.h"
 #include "prints/FakeMeasurer.h"
+#include "prints/PackagedRegister.h"
 #include "prints/PdfTools.h"
 #include "prints/ReportFrame.h"
+#include "reports/LotSituations.h"
 #include "reports/ReportsFixtures.h"
 #include "store/FileIo.h"
 #include "store/UserFile.h"
@@ -20,6 +22,8 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -93,7 +97,7 @@ TEST(YearEndFigures, TheYearsFiguresCountTheBalanceYearAndTheStocksEveryYearUpTo
     EXPECT_DOUBLE_EQ(f.MECUBI, 50) << "500 l at 10 degrees; the next day's brew does not count";
     EXPECT_DOUBLE_EQ(f.ELITRI, 1000 + 500 - 600 - 20 - 300) << "wort: brews less packaging and waste";
     EXPECT_DOUBLE_EQ(f.RESPRE, 300);
-    EXPECT_DOUBLE_EQ(f.GRAREA, 600 - 200 + 300 + 10 - 50);
+    EXPECT_DOUBLE_EQ(f.GRAREA, 600 - 200 + 300 + 10 - 50 - 40) << "the transfer's unload leaves the stock too";
     EXPECT_TRUE(f.salesSeen);
 
     // The day before: the balance date's movements drop out.
@@ -111,6 +115,70 @@ TEST(YearEndFigures, TheWortInStockKeepsTheBeerLostWhileRackingPackagedProduct)
     EXPECT_DOUBLE_EQ(f.ELITRI, 400) << "1000 l brewed, 600 l packaged: the racking's 6 l were packaged beer";
     EXPECT_DOUBLE_EQ(f.RESPRE, 600);
     EXPECT_DOUBLE_EQ(f.MECUBI, 120);
+}
+
+// Containers of lot L1 at 12 degrees: `count` of `volume` litres each.
+MovementRecord Containers(int number, const char* date, const char* type, int container, int count, double volume,
+                          std::int32_t link = 0)
+{
+    return movement(number, date, type, [&](MovementRecord& m) {
+        m.LMOSTO = "L1";
+        m.TBIRRA = "BIONDA";
+        m.GRAREA = 12;
+        m.INIZIO = container;
+        m.FINALE = count;
+        m.LITPRE = volume;
+        m.RESPRE = count * volume;
+        m.LITRII = m.RESPRE * 12 / 100;
+        m.LinkNumber = link;
+    });
+}
+
+// The packaged stock the declaration states is the packaged register's and the packaged stock by
+// lot's: a racking counts by its unload and its load, so the beer it lost leaves the stock once.
+TEST(YearEndFigures, ThePackagedStockAfterARackingIsThePackagedRegistersStock)
+{
+    const struct {
+        const char* what;
+        std::function<void(const TestContext&)> write;
+        const char* stock;
+    } cases[] = {
+        {"600 l of kegs, one sold, ten racked into 890 bottles of 0,33 l",
+         [](const TestContext& t) {
+             writeRegister(t.ctx, "2025", "CND",
+                           {Containers(1, "20/01/2025", "C", 2, 20, 30), Containers(2, "10/02/2025", "S", 2, 1, 30),
+                            Containers(3, "10/03/2025", "I", 2, 10, 30), Containers(4, "10/03/2025", "K", 0, 890, 0.33, 3),
+                            movement(5, "10/03/2025", "Z", [](MovementRecord& m) {
+                                m.LMOSTO = "L1";
+                                m.LinkNumber = 3;
+                                m.ELITRI = 6.3;
+                                m.LITRII = 0.756;
+                            })});
+         },
+         "563,7"},
+        {"20 kegs of 30 l racked into 1800 bottles of 0,33 l",
+         [](const TestContext& t) { testing_support::writeRackingExample(t.ctx, "2025"); }, "594"},
+    };
+    for (const auto& c : cases) {
+        TestContext t;
+        c.write(t);
+        const YearEndFigures f = ComputeYearEndFigures(t.ctx.RegistersFolder, Date("31/03/2025"));
+        EXPECT_EQ(FigureText(f.GRAREA), QString::fromLatin1(c.stock)) << c.what;
+
+        // The register's stock carried into the day after the date.
+        std::vector<MovementRecord> year = testing_support::readRegister(t.ctx, "2025", "CND");
+        for (MovementRecord& r : year)
+            store::TrimMovement(r);
+        const prints::PackagedCarryOver carried
+            = prints::ComputePackagedCarryOver({}, year, day("01/04/2025"), std::nullopt, false);
+        EXPECT_EQ(FigureText(carried.litres), QString::fromLatin1(c.stock)) << c.what;
+
+        // The containers left by lot, container and size, in litres.
+        double litres = 0;
+        for (const StockGroup& g : ComputePackagedStock(t.ctx.RegistersFolder, t.ctx.TempFolder, day("31/03/2025"), {}))
+            litres += g.stock() * g.volume;
+        EXPECT_EQ(FigureText(litres), QString::fromLatin1(c.stock)) << c.what;
+    }
 }
 
 TEST(YearEndFigures, SalesSeenIsDecidedByTheBalanceYearsFileAlone)
@@ -294,7 +362,7 @@ TEST_F(DeclarationScreenTest, LeavingTheDateComputesAndAnInvalidDateKeepsTheFigu
 {
     TypeDate("30/06/2024");
     EXPECT_EQ(screen.LITRII->text(), QStringLiteral("590"));
-    EXPECT_EQ(screen.GRAREA->text(), QStringLiteral("660"));
+    EXPECT_EQ(screen.GRAREA->text(), QStringLiteral("620"));
     EXPECT_EQ(screen.LGRAREA->text(), QStringLiteral("Inventario/Giacenza del prodotto finito già condizionato al 30/06/2024"));
     EXPECT_EQ(screen.LKILOGR->text(), QStringLiteral("Totale KG materie prime amidacee utilizzate per le cotte nel 2024"));
 
@@ -332,7 +400,7 @@ TEST_F(DeclarationScreenTest, ConfirmingWritesTheTypedFiguresAndHandsThePdfToThe
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) << "poppler-utils missing";
     const QString text = testing_support::PdfPageText(t.ctx.ProgramFolder / "BILANCI" / "2024_06_30.PDF", 1).simplified();
     for (const char* expected : {"bilancio annuale 2024 di MATERIA ed ENERGETICO", "nel 2024, è pari a: 1.234 litri;",
-                                 "deposito al 30/06/2024: 660 litri;", "prodotti 50 impiegando 100 kg",
+                                 "deposito al 30/06/2024: 620 litri;", "prodotti 50 impiegando 100 kg",
                                  "resa HLG/KG =0,50 resa KG/HLG =2,00;", "ENERGIA ELETTRICA"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }

@@ -400,3 +400,38 @@ TEST(OpeningStocks, RecordsCarryTheOpeningNumberAndALoadType)
     EXPECT_DOUBLE_EQ(packaged.RESPRE, 280);
     EXPECT_EQ(packaged.LMOSTO.view().substr(0, 3), "L12");
 }
+
+// Every figure that sums the packaged stock or the wort counts a movement of the packaged register
+// through these two rules: a racking ("I" unload, "K" load, "Z" of what it lost, linked to the
+// unload) moves the packaged stock by its unload and its load only, and the wort not at all.
+TEST(PackagedStockRule, EachMovementMovesThePackagedStockAndTheWortAsTheRegisterDoes)
+{
+    const struct {
+        const char* type;
+        std::int32_t link;
+        int packagedStock;
+        bool wortWaste;
+    } cases[] = {
+        {"C", 0, +1, false},  // packaging (its wort is used up by its litres, not as waste)
+        {"K", 7, +1, false},  // a transfer's load
+        {"R", 0, +1, false},  // a return
+        {"S", 0, -1, false},  // a sale
+        {"E", 0, -1, false},  // an e-AD transfer
+        {"I", 0, -1, false},  // a transfer's unload
+        {"Z", 0, 0, true},    // a final waste of wort
+        {"Z", 7, 0, false},   // what a transfer lost: already its unload less its load
+        {"G", 0, 0, false},   // a guarantee deposit
+        {"e", 0, 0, false},   // a receipt note
+        {"X", 0, 0, false},   // a letter no screen writes
+        {" ", 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        MovementRecord r;
+        InitMovement(r);
+        r.TIPMOV = c.type;
+        r.LinkNumber = c.link;
+        PadMovement(r);
+        EXPECT_EQ(PackagedStockSign(r), c.packagedStock) << c.type << " linked to " << c.link;
+        EXPECT_EQ(IsWortWaste(r), c.wortWaste) << c.type << " linked to " << c.link;
+    }
+}
