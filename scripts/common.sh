@@ -14,6 +14,8 @@ BUILD_PACKAGES+=(libgmime-3.0-dev)
 # What the tests need besides; the one build tree below is configured with its tests, so run.sh
 # installs these too.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales python3 openssl poppler-utils)
+# Input queued as the window system queues it (Qt's platform interface, a private header).
+TEST_PACKAGES+=(qt6-base-private-dev)
 # The signing tests: a SoftHSM2 token set up with its own tools and opensc's pkcs11-tool.
 TEST_PACKAGES+=(softhsm2 opensc libp11-kit-dev)
 # The certified-mail tests: a real SMTP server.

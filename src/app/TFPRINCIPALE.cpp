@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -183,6 +184,15 @@ void TFPRINCIPALE::runEntry(std::size_t index)
     RunMenuEntry(entry, env);
     if (screens_->shown != shownBefore)
         FormActivate(); // a screen closed over the main window
+}
+
+void TFPRINCIPALE::closeEvent(QCloseEvent* event)
+{
+    if (event->spontaneous() && ScreenOpen()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TFPRINCIPALE::FormActivate()

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QAction;
+class QCloseEvent;
 class QLabel;
 class QStatusBar;
 
@@ -45,6 +46,12 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     // The program folder, kept in the status bar while menu hints come and go.
     QLabel* StatusFolder = nullptr;
+
+protected:
+    // The window system may ask to close the main window at any time (its close button, the
+    // taskbar); while a screen is open over it the program stays: the screen's work would be cut
+    // short and the program end under it. The program's own closes (ending it) pass.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     class CountingScreens;

@@ -28,12 +28,27 @@ FlowSendResult SendFlow(store::Context& ctx, bool production, const std::optiona
     result.sent = SendSignedFile(ctx);
     if (!result.sent)
         return result;
-    const FlowOutcome outcome = FetchOutcome(ctx, pause);
-    result.outcome = outcome.outcome;
-    result.details = outcome.details;
-    if (stampYear && !IsNegativeOutcome(result.outcome))
-        result.stamped = StampFlowRecords(ctx, *stampYear);
+    // From here on the flow is at customs, whatever fails: the caller must know it was sent.
+    try {
+        const FlowOutcome outcome = FetchOutcome(ctx, pause);
+        result.outcome = outcome.outcome;
+        result.details = outcome.details;
+        if (stampYear && !IsNegativeOutcome(result.outcome))
+            result.stamped = StampFlowRecords(ctx, *stampYear);
+    } catch (const store::IoError& error) {
+        result.unfinished = error.text();
+    }
     return result;
+}
+
+QString DeliveredButUnfinishedMessage(const QString& flowName, const QString& reason)
+{
+    return QStringLiteral("Il flusso ") + flowName
+        + QStringLiteral(" è stato consegnato alla dogana: NON inviarlo di nuovo.\r\r"
+                         "L'esito o la registrazione dell'invio non sono stati completati: ")
+        + reason
+        + QStringLiteral("\r\rCompleta il lavoro con \"Verifica l'esito d'invio di un flusso\" e "
+                         "\"Segna una comunicazione come inviata\".");
 }
 
 SignedFileWait::SignedFileWait(QObject* parent) : QObject(parent), timer_(new QTimer(this))

@@ -27,15 +27,23 @@ struct FlowSendResult {
     QString outcome;    // empty when nothing was sent
     QString details;    // DETTAGLI.TXT's text, for the screen's text area
     int stamped = 0;    // records marked as sent
+    // Why the outcome or the stamping failed after the service took the file; empty when they did
+    // not. The flow has reached customs all the same: it must not be put again.
+    QString unfinished;
 };
 
 // Sends the signed flow `SignedFlowPath` to the production endpoint or the test one and, once the
 // service took it, fetches its outcome (`pause` between failed attempts). With `stampYear`, a
 // positive outcome stamps the flow's records in that year's excise register (the year the list
-// was built from). Throws IoError (the signed file unreadable, DETTAGLI.TXT or the register not
-// writable).
+// was built from). Throws IoError only before the flow is put (the signed file unreadable); an
+// error after the service took it (DETTAGLI.TXT or the register not writable) is returned in
+// `unfinished`, with `sent` set.
 FlowSendResult SendFlow(store::Context& ctx, bool production, const std::optional<QString>& stampYear,
                         std::chrono::milliseconds pause);
+
+// What the clerk is told when the production service took the flow `flowName` but its outcome or
+// its stamping failed (`reason`): the flow was delivered, and two other screens finish the work.
+QString DeliveredButUnfinishedMessage(const QString& flowName, const QString& reason);
 
 // The wait for a signed file: every 2 seconds on the GUI thread it looks whether the file is there
 // and, once it is, stops and says so. It stops as well when told to or when its owner goes, so a

@@ -288,14 +288,17 @@ void TFCREAFIRMAINVIACHILKAT::BCONFClick()
 void TFCREAFIRMAINVIACHILKAT::signedFileFound()
 {
     RICHED->clear();
+    FlowSendResult result;
     try {
         kit::WaitCursor busy;
-        const FlowSendResult result = SendFlow(ctx_, true, listYear_, outcomePause);
-        if (result.sent)
-            RICHED->setPlainText(result.details);
+        result = SendFlow(ctx_, true, listYear_, outcomePause);
     } catch (const store::IoError& error) {
         ctx_.prompt().showMessage(error.text());
     }
+    if (result.sent)
+        RICHED->setPlainText(result.details);
+    if (!result.unfinished.isEmpty())
+        ctx_.prompt().showMessage(DeliveredButUnfinishedMessage(ctx_.FlowName, result.unfinished));
     RICHED->setFocus();
 }
 

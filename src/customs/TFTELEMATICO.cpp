@@ -209,6 +209,11 @@ void TFTELEMATICO::sendToTest()
     if (!result.sent)
         return;
     RICHED->setPlainText(result.details);
+    if (!result.unfinished.isEmpty()) {
+        // A flow of the test environment may be sent there again: nothing to finish elsewhere.
+        ctx_.prompt().showMessage(result.unfinished);
+        return;
+    }
     if (IsNegativeOutcome(result.outcome)) {
         ctx_.prompt().showMessage(QStringLiteral("Il file contiene errori."));
         return;
@@ -220,12 +225,19 @@ void TFTELEMATICO::sendToTest()
 
 void TFTELEMATICO::sendToProduction()
 {
-    kit::WaitCursor busy;
     const std::optional<QString> stampYear = ctx_.FlowWritten == u"C" ? std::optional<QString>(stampYear_) : std::nullopt;
-    const FlowSendResult result = SendFlow(ctx_, true, stampYear, outcomePause);
+    FlowSendResult result;
+    {
+        kit::WaitCursor busy;
+        result = SendFlow(ctx_, true, stampYear, outcomePause);
+    }
+    // Once the service took the flow it is never put again, even when its outcome or its stamping
+    // failed afterwards.
     sentToProduction_ = result.sent;
     if (result.sent)
         RICHED->setPlainText(result.details);
+    if (!result.unfinished.isEmpty())
+        ctx_.prompt().showMessage(DeliveredButUnfinishedMessage(ctx_.FlowName, result.unfinished));
 }
 
 void TFTELEMATICO::BSTAMPAClick()

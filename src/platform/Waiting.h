@@ -6,9 +6,10 @@
 namespace platform {
 
 // Waits of the GUI thread that keep the program's windows painted: while it waits, the thread runs
-// a local event loop that takes no user input, so windows repaint, timers run and the hourglass
-// stays, but no key or click acts until the wait is over (they are handled afterwards, as a window
-// that was busy would handle them).
+// a local event loop in which windows repaint, timers run and the hourglass stays, while what the
+// clerk does meanwhile (keys, clicks, the window's close button) is dropped: it acts neither
+// during the wait nor after it, as if the program had not been listening. A click on a button
+// that started the wait must not start it again once it is over.
 
 // Pauses for `span`.
 void PauseWithoutInput(std::chrono::milliseconds span);

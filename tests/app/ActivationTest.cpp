@@ -5,6 +5,7 @@
 #include "store/FileIo.h"
 #include "store/RecordFile.h"
 #include "support/LocalHttpServer.h"
+#include "support/QueuedInput.h"
 #include "support/RecordingScreens.h"
 #include "support/TestContext.h"
 
@@ -301,4 +302,41 @@ TEST(VersionCheck, AStrayEnterAnswersNoAndNoOfferComesOverAnOpenScreen)
     ASSERT_EQ(t.prompt.shown().size(), 1u);
     EXPECT_EQ(t.prompt.shown()[0].kind, ScriptedPrompt::Kind::NoOkDefaultNo);
     EXPECT_TRUE(t.launcher.programs().empty());
+}
+
+// The window system's close of the main window (its button, the taskbar) does nothing while a
+// screen is open over it: a modal one, as the menu opens them, or any dialog shown. With no screen
+// open the window closes.
+TEST(MainWindowClose, TheMainWindowStaysWhileAScreenIsOpenOverIt)
+{
+    constexpr std::chrono::milliseconds kSettle{150};
+    TestContext t;
+    RecordingScreens screens;
+    app::TFPRINCIPALE window(t.ctx, screens, kUpdater);
+    window.show();
+    TakeEventsFor(kSettle);
+
+    QDialog modal(&window);
+    bool stayed = false;
+    QTimer::singleShot(0, &modal, [&] {
+        QueueClose(&window);
+        TakeEventsFor(kSettle);
+        stayed = window.isVisible();
+        modal.reject();
+    });
+    modal.exec();
+    EXPECT_TRUE(stayed) << "a modal screen open";
+
+    QDialog shown;
+    shown.show();
+    TakeEventsFor(kSettle);
+    QueueClose(&window);
+    TakeEventsFor(kSettle);
+    EXPECT_TRUE(window.isVisible()) << "a dialog shown";
+    EXPECT_TRUE(shown.isVisible());
+
+    shown.hide();
+    QueueClose(&window);
+    TakeEventsFor(kSettle);
+    EXPECT_FALSE(window.isVisible()) << "no screen open";
 }

@@ -13,8 +13,10 @@
 #include "store/SettingsFiles.h"
 #include "store/SigningModule.h"
 #include "support/Fixtures.h"
+#include "support/DiskFull.h"
 #include "support/Keys.h"
 #include "support/LocalHttpServer.h"
+#include "support/QueuedInput.h"
 #include "support/RealMessageBoxes.h"
 #include "support/TestContext.h"
 
@@ -162,12 +164,7 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 // Runs the event loop for a while (longer than one round of the signed-file wait).
 void idle(std::chrono::milliseconds span)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < span.count()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
+    testing_support::TakeEventsFor(span);
 }
 
 template <class Screen>
@@ -593,6 +590,99 @@ TEST(OutsideFlowScreens, ATestSendWithErrorsStampsNothingAndAsksNothing)
     EXPECT_EQ(readBytes(o.t.registers("2024.DER")), before);
     f.send->BEDIClick();
     EXPECT_EQ(o.t.launcher.urls(), std::vector<QUrl>{QUrl(QStringLiteral("https://edi.example/prova"))});
+}
+
+namespace {
+
+int puts(const CustomsFake& fake)
+{
+    int count = 0;
+    for (const CustomsFake::Received& request : fake.received())
+        count += request.operation == QStringLiteral("put");
+    return count;
+}
+
+} // namespace
+
+// The production service took the flow, then its stamping failed (the disk too full to write the
+// excise register again): the flow is at customs all the same, so a second CONFERMA does not put
+// it again, and the clerk is told which flow was delivered and which screens finish the work.
+TEST(OutsideFlowScreens, AFlowTheServiceTookIsNeverPutAgainWhenItsStampingFails)
+{
+    CustomsFake fake({{Reply::returns(kAccepted), Reply::returns(kAccepted)},
+                      {Reply::attachment(outcome('0')), Reply::attachment(outcome('0'))}});
+    Office o(fake);
+    o.sign(0, {}, {});
+    const std::string before = readBytes(o.t.registers("2024.DER"));
+    const QString delivered = QString::fromUtf8("Il flusso ABCD0110.C01 è stato consegnato");
+    OutsideFlow f(o);
+    f.drive = [&](TFTELEMATICO& send) {
+        writeBytes(o.signedFolder / "ABCD0110.C01.p7m", "firmato altrove");
+        ASSERT_TRUE(waitUntil([&] { return send.signedFileFound(); }));
+        choose(send.RREALE);
+        {
+            testing_support::DiskFullAt full(before.size() - 1);
+            testing_support::QueueClick(send.BCONF);
+            ASSERT_TRUE(waitUntil([&] { return !o.t.prompt.messages().filter(delivered).isEmpty(); }));
+        }
+        testing_support::QueueClick(send.BCONF);
+        ASSERT_TRUE(waitUntil([&] { return o.t.prompt.messages().back() == QString::fromUtf8("Flusso già inviato !"); }));
+    };
+    f.openFirst()->BCONF->click();
+
+    EXPECT_EQ(puts(fake), 1);
+    EXPECT_EQ(readBytes(o.t.registers("2024.DER")), before) << "nothing stamped";
+    EXPECT_EQ(f.send->RICHED->toPlainText(), kPositiveDetails);
+    // The message names the flow and the two screens, around the reason the stamping failed.
+    const QStringList around = DeliveredButUnfinishedMessage(QStringLiteral("ABCD0110.C01"), QStringLiteral("@")).split(u'@');
+    ASSERT_EQ(around.size(), 2);
+    const QStringList told = o.t.prompt.messages().filter(delivered);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(around[0]) && told[0].endsWith(around[1])) << told[0].toStdString();
+    EXPECT_GT(told[0].size(), around[0].size() + around[1].size()) << "the reason is given";
+    EXPECT_TRUE(told[0].contains(QStringLiteral("\"Verifica l'esito d'invio di un flusso\""))
+                && told[0].contains(QStringLiteral("\"Segna una comunicazione come inviata\"")));
+}
+
+// While the outcome is awaited the clerk clicks CONFERMA again and the window's close button: both
+// are dropped, so afterwards the flow is not sent to the test service a second time and the screen
+// stays open with the outcome.
+TEST(OutsideFlowScreens, AClickAndACloseMadeWhileTheOutcomeIsAwaitedDoNothingAfterwards)
+{
+    CustomsFake production({{}, {}});
+    CustomsFake test({{Reply::returns(kAccepted), Reply::returns(kAccepted)},
+                      {Reply::delayed(1.5, QStringLiteral("in lavorazione")), Reply::delayed(1.5, QStringLiteral("in lavorazione"))}});
+    Office o(production, &test);
+    o.sign(0, {}, {});
+    OutsideFlow f(o);
+    bool queued = false;
+    f.drive = [&](TFTELEMATICO& send) {
+        writeBytes(o.signedFolder / "ABCD0110.C01.p7m", "firmato altrove");
+        ASSERT_TRUE(waitUntil([&] { return send.signedFileFound(); }));
+        choose(send.RPROVA);
+        // Once the service's reply to the put was shown, the outcome is being awaited.
+        QTimer during;
+        during.setInterval(20);
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            if (queued || o.t.prompt.messages().filter(QStringLiteral("risposta del webservice")).isEmpty())
+                return;
+            queued = true;
+            testing_support::QueueClick(send.BCONF);
+            testing_support::QueueClose(&send);
+        });
+        during.start();
+        testing_support::QueueClick(send.BCONF);
+        ASSERT_TRUE(waitUntil([&] { return o.t.prompt.messages().contains(QStringLiteral("Il file contiene errori.")); }));
+        during.stop();
+        idle(500ms);
+    };
+    f.openFirst()->BCONF->click();
+
+    EXPECT_TRUE(queued);
+    EXPECT_EQ(puts(test), 1);
+    EXPECT_EQ(test.received().size(), 2u) << "one put and one outcome";
+    EXPECT_TRUE(f.send->isVisible());
+    EXPECT_EQ(o.t.prompt.messages().filter(QStringLiteral("risposta del webservice")).size(), 1);
 }
 
 TEST(OutsideFlowScreens, ManualSendingStampsAtOnceAndOpensTheCustomsPage)
