@@ -1,5 +1,6 @@
 #include "store/Registers.h"
 
+#include "store/ChangeJournal.h"
 #include "store/Context.h"
 #include "store/Dates.h"
 #include "store/FileIo.h"
@@ -200,31 +201,26 @@ void InsertMovementByDate(Context& ctx, const std::filesystem::path& path)
 
 void DeleteMovement(Context& ctx, std::int32_t number, const std::filesystem::path& path)
 {
-    {
-        FileLock lock(ctx.prompt(), path);
-        const MovementFile file(path);
-        file.createIfMissing();
-        const QByteArray bytes = file.readBytesForRewrite();
-        if (const std::optional<qsizetype> k = indexOfNumber(bytes, number)) {
-            const QByteArrayView all(bytes);
-            file.replaceBytes({all.first(*k * kSize), all.sliced((*k + 1) * kSize)});
-        }
-        lock.release();
+    // A brew's automatic unloads go with it, in the same change: the brew and its unloads leave
+    // both registers, or neither (a missing raw-materials register has none to lose).
+    if (kindOf(path) == RegisterKind::Wort && ctx.MovChosen.TIPMOV == "C"
+        && MovementFile(rawMaterialsPathOf(path)).exists()) {
+        const std::filesystem::path rawMaterials = rawMaterialsPathOf(path);
+        MovementFile(path).createIfMissing();
+        ChangeRegisters(ctx, {path, rawMaterials}, [&](RegisterChange& change) {
+            change.remove(number, path);
+            change.removeLinked(number, rawMaterials);
+        });
+        return;
     }
-
-    if (kindOf(path) != RegisterKind::Wort || ctx.MovChosen.TIPMOV != "C")
-        return;
-    // The brew's automatic unloads go with it. The filtered register is written beside the old one
-    // and renamed over it, so the raw-materials register is never missing or half written.
-    const std::filesystem::path rawMaterials = rawMaterialsPathOf(path);
-    const MovementFile file(rawMaterials);
-    if (!file.exists())
-        return;
-    FileLock lock(ctx.prompt(), rawMaterials);
+    FileLock lock(ctx.prompt(), path);
+    const MovementFile file(path);
+    file.createIfMissing();
     const QByteArray bytes = file.readBytesForRewrite();
-    const QByteArray kept = withoutLinked(bytes, number);
-    if (kept.size() != bytes.size())
-        file.replaceBytes({kept});
+    if (const std::optional<qsizetype> k = indexOfNumber(bytes, number)) {
+        const QByteArrayView all(bytes);
+        file.replaceBytes({all.first(*k * kSize), all.sliced((*k + 1) * kSize)});
+    }
     lock.release();
 }
 
@@ -281,38 +277,72 @@ void RegisterChange::insert(MovementRecord& record, const std::filesystem::path&
         r.after.insert(placement.index * kSize, bytes);
 }
 
+void RegisterChange::rewrite(const std::filesystem::path& path, const std::function<void(QByteArray&)>& change)
+{
+    change(named(path).after);
+}
+
 void RegisterChange::write()
 {
-    std::vector<const Register*> written;
-    for (const Register& r : registers_) {
-        if (r.after == r.before)
-            continue;
+    std::vector<const Register*> changed;
+    for (const Register& r : registers_)
+        if (r.after != r.before)
+            changed.push_back(&r);
+    if (changed.size() == 1) {
+        // One file renamed over the old one: there is no half way to undo.
         try {
-            MovementFile(r.path).replaceBytes({r.after});
-            written.push_back(&r);
+            MovementFile(changed.front()->path).replaceBytes({changed.front()->after});
         } catch (const IoError& error) {
-            // What was written goes back as it was, the last first.
-            QStringList notPutBack;
-            for (auto w = written.rbegin(); w != written.rend(); ++w) {
-                try {
-                    if ((*w)->existed)
-                        WriteFileAtomically((*w)->path, (*w)->before);
-                    else
-                        std::filesystem::remove((*w)->path);
-                } catch (const std::exception&) {
-                    notPutBack << PathText((*w)->path);
-                }
-            }
-            if (notPutBack.isEmpty())
-                throw IoError(error.text() + kRegistersLeftAsTheyWere);
-            throw IoError(error.text()
-                          + QStringLiteral("\n\nATTENZIONE: non è stato possibile rimettere com'era il registro %1: "
-                                           "controllare i movimenti.")
-                                .arg(notPutBack.join(QStringLiteral(", "))));
+            throw IoError(error.text() + kRegistersLeftAsTheyWere);
         }
+    } else if (changed.size() > 1) {
+        writeSeveral(changed);
     }
     for (const std::unique_ptr<FileLock>& lock : locks_)
         lock->release();
+}
+
+void RegisterChange::writeSeveral(const std::vector<const Register*>& changed)
+{
+    std::vector<ReplacedFile> files;
+    QStringList names;
+    for (const Register* r : changed) {
+        files.push_back({r->path, r->existed, &r->before});
+        names << PathText(r->path.filename());
+    }
+    // The journal is on the disk before the first register is replaced: from then on, a kill, a
+    // power cut or a lost share leaves every register to be put back by the next lock of any of them.
+    std::optional<ChangeJournal> journal;
+    try {
+        journal.emplace(ChangeJournal::Replacing(files));
+    } catch (const IoError& error) {
+        throw IoError(error.text() + kRegistersLeftAsTheyWere);
+    }
+    const auto undo = [&](const IoError& error) {
+        try {
+            journal->rollBack();
+        } catch (const IoError&) {
+            // The journal stays: the locks go, and whoever locks one of these registers next
+            // (this program included) puts them all back before reading them.
+            throw IoError(error.text() + kPutBackAtNextLock.arg(names.join(QStringLiteral(", "))));
+        }
+        throw IoError(error.text() + kRegistersLeftAsTheyWere);
+    };
+    try {
+        for (const Register* r : changed) {
+            MovementFile(r->path).replaceBytes({r->after});
+            JournalStep("renamed");
+        }
+    } catch (const IoError& error) {
+        undo(error);
+    }
+    try {
+        journal->commit();
+    } catch (const IoError& error) {
+        // A journal left behind would undo the change at the next lock: it is undone now, and
+        // the clerk told that it was not saved.
+        undo(error);
+    }
 }
 
 void ChangeRegisters(Context& ctx, const std::vector<std::filesystem::path>& registers,
