@@ -281,19 +281,20 @@ ChangeJournal ChangeJournal::Replacing(const std::vector<ReplacedFile>& files)
 
 ChangeJournal ChangeJournal::WritingInPlace(const std::filesystem::path& file, std::int64_t offset, std::int64_t size)
 {
-    JournalEntry entry;
-    entry.name = file.filename();
-    if (present(file)) {
-        entry.kind = JournalEntry::Kind::InPlace;
-        entry.length = static_cast<std::int64_t>(QFileInfo(PathText(file)).size());
-        entry.offset = offset;
-        if (offset < entry.length)
-            entry.bytes = readRange(file, offset, std::min(size, entry.length - offset));
-    }
-    std::vector<JournalEntry> entries{std::move(entry)};
     const std::filesystem::path journal = JournalPath(file);
-    const QByteArray content = EncodeJournal(entries);
-    if (!CreateNewFileDurably(journal, content)) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        JournalEntry entry;
+        entry.name = file.filename();
+        if (present(file)) {
+            entry.kind = JournalEntry::Kind::InPlace;
+            entry.length = static_cast<std::int64_t>(QFileInfo(PathText(file)).size());
+            entry.offset = offset;
+            if (offset < entry.length)
+                entry.bytes = readRange(file, offset, std::min(size, entry.length - offset));
+        }
+        std::vector<JournalEntry> entries{std::move(entry)};
+        if (CreateNewFileDurably(journal, EncodeJournal(entries)))
+            return ChangeJournal(journal, std::move(entries));
         // Left by a write in place of a file that nobody locks (a work file) whose writer died:
         // the writer of the file now puts it back first.
         const QByteArray found = ReadFileBytes(journal);
@@ -301,9 +302,8 @@ ChangeJournal ChangeJournal::WritingInPlace(const std::filesystem::path& file, s
             ChangeJournal(journal, *left).rollBack();
         else
             RemoveFile(journal);
-        return WritingInPlace(file, offset, size);
     }
-    return ChangeJournal(journal, std::move(entries));
+    throw IoError(QStringLiteral("Errore di scrittura del file %1: il file esiste già").arg(PathText(journal)));
 }
 
 void ChangeJournal::commit()
