@@ -268,7 +268,7 @@ ChangeJournal ChangeJournal::Replacing(const std::vector<ReplacedFile>& files)
         } else {
             // A folder that takes no links, or a register that is a link to a file elsewhere.
             entry.kind = JournalEntry::Kind::Copied;
-            entry.bytes = *file.before;
+            entry.bytes = ReadFileBytes(file.path);
         }
         entries.push_back(std::move(entry));
     }

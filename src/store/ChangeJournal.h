@@ -51,11 +51,10 @@ std::optional<std::vector<JournalEntry>> DecodeJournal(const QByteArray& bytes);
 std::filesystem::path JournalPath(const std::filesystem::path& firstFile);
 std::filesystem::path BackupPath(const std::filesystem::path& file);
 
-// A file of a change of several whole files, with the content it holds now.
+// A file of a change of several whole files, as it is now (its lock held, so it stays so).
 struct ReplacedFile {
     std::filesystem::path path;
     bool existed = false;
-    const QByteArray* before = nullptr;
 };
 
 // The journal of one change, held by the program making it (which holds the lock of every file).

@@ -72,8 +72,8 @@ private:
     struct Register {
         std::filesystem::path path;
         bool existed = false;
-        QByteArray before;
-        QByteArray after;
+        QByteArray content; // as read, then as changed; the old content stays in the file until it is replaced
+        bool changed = false;
     };
     Register& named(const std::filesystem::path& path);
     void writeSeveral(const std::vector<const Register*>& changed);
