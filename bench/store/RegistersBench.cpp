@@ -1,5 +1,6 @@
 // Cost of inserting into and deleting from a register, against a plain copy of a file of the
-// same size: a rewrite should cost about one copy, whatever the position.
+// same size: a rewrite should cost about one copy, whatever the position. A change of two registers
+// (with its rollback journal) should cost at most one and a half times two plain copies.
 #include "platform/Prompt.h"
 #include "platform/SystemClock.h"
 #include "store/Context.h"
@@ -87,19 +88,73 @@ void BM_DeleteInMiddle(benchmark::State& state)
 }
 
 // Read the whole file, write it whole to another file and flush it to disk.
+void plainCopy(const std::filesystem::path& from, const QString& target)
+{
+    QFile in(QString::fromStdString(from.string()));
+    in.open(QIODevice::ReadOnly);
+    const QByteArray bytes = in.readAll();
+    QFile out(target);
+    out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    out.write(bytes);
+    out.flush();
+    ::fsync(out.handle());
+}
+
 void BM_PlainCopy(benchmark::State& state)
 {
     Register reg(static_cast<int>(state.range(0)));
     const QString target = reg.dir.filePath(QStringLiteral("copy.bin"));
+    for (auto _ : state)
+        plainCopy(reg.path, target);
+}
+
+// A movement moved from one register to another (the two in the same folder, as the registers of
+// two years are), with its rollback journal, against plain copies of the two files.
+struct TwoRegisters {
+    Register first;
+    std::filesystem::path second;
+    QByteArray secondOriginal;
+
+    explicit TwoRegisters(int count) : first(count)
+    {
+        second = first.path.parent_path() / "2025.CND";
+        store::WriteFileAtomically(second, first.original);
+        secondOriginal = first.original;
+    }
+    void restore() const
+    {
+        first.restore();
+        store::WriteFileAtomically(second, secondOriginal);
+    }
+};
+
+void BM_ChangeOfTwoRegisters(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    TwoRegisters regs(count);
+    SilentPrompt prompt;
+    platform::SystemClock clock;
+    store::Context ctx(prompt, clock);
     for (auto _ : state) {
-        QFile in(QString::fromStdString(reg.path.string()));
-        in.open(QIODevice::ReadOnly);
-        const QByteArray bytes = in.readAll();
-        QFile out(target);
-        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        out.write(bytes);
-        out.flush();
-        ::fsync(out.handle());
+        store::ChangeRegisters(ctx, {regs.first.path, regs.second}, [&](store::RegisterChange& change) {
+            change.remove(count / 2, regs.first.path);
+            store::InitMovement(ctx.MovEdit);
+            ctx.MovEdit.DATMOV = kFirstDay + 366 + 150;
+            ctx.MovEdit.TIPMOV = "S";
+            change.insert(ctx.MovEdit, regs.second);
+        });
+        state.PauseTiming();
+        regs.restore();
+        state.ResumeTiming();
+    }
+}
+
+void BM_TwoPlainCopies(benchmark::State& state)
+{
+    TwoRegisters regs(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        plainCopy(regs.first.path, regs.first.dir.filePath(QStringLiteral("copy1.bin")));
+        plainCopy(regs.second, regs.first.dir.filePath(QStringLiteral("copy2.bin")));
     }
 }
 
@@ -110,4 +165,6 @@ BENCHMARK(BM_InsertAtStart)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::
 BENCHMARK(BM_InsertInMiddle)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertAtEnd)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteInMiddle)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoPlainCopies)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeOfTwoRegisters)->Arg(50000)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include "kit/Preconditions.h"
 #include "kit/Screens.h"
 #include "platform/Prompt.h"
+#include "store/ChangeJournal.h"
 #include "store/Context.h"
 #include "store/IoError.h"
 
@@ -131,6 +132,9 @@ void TFPRINCIPALE::FormCreate()
         Image1->setPixmap(QPixmap(cover));
 
     ctx_.PasswordWarnings = 0;
+    // A save of several registers that a kill, a power cut or a lost share cut short is undone
+    // before anything reads the registers.
+    reportIoErrors(ctx_, [this] { store::RecoverInterruptedChanges(ctx_.prompt(), ctx_.RegistersFolder); });
     reportIoErrors(ctx_, [this] { kit::CheckPreconditions(ctx_); });
     reportIoErrors(ctx_, [this] {
         const store::InstallationSettings& s = ctx_.Installation;

@@ -4,7 +4,6 @@
 #include "store/Context.h"
 #include "store/Dates.h"
 #include "store/IoError.h"
-#include "store/LockFile.h"
 #include "store/Numbers.h"
 #include "store/Paths.h"
 #include "store/RecordCodec.h"
@@ -40,18 +39,12 @@ std::vector<store::MovementRecord> readCreating(const std::filesystem::path& pat
     return file.readAll();
 }
 
-// Inserts `added` into the register `path` under its lock: numbered above the highest number left
-// in the file, before the first record with a higher yearly number. The record numbered `replaced`
-// (when given) leaves the file in the same rewrite.
-void insertByNumber(store::Context& ctx, const std::filesystem::path& path, store::MovementRecord& added,
-                    std::optional<std::int32_t> replaced)
+// The register's content with `added` inserted: numbered above the highest number left in it,
+// before the first record with a higher yearly number. The record numbered `replaced` (when given)
+// leaves it in the same rewrite.
+QByteArray insertedByNumber(const QByteArray& bytes, store::MovementRecord& added, std::optional<std::int32_t> replaced)
 {
-    store::FileLock lock(ctx.prompt(), path);
-    const store::MovementFile file(path);
-    file.createIfMissing();
-    const QByteArray bytes = file.readBytesForRewrite();
     const qsizetype count = bytes.size() / kSize;
-
     std::optional<qsizetype> dropped;
     std::optional<std::int32_t> highest;
     std::optional<qsizetype> position;
@@ -77,8 +70,7 @@ void insertByNumber(store::Context& ctx, const std::filesystem::path& path, stor
         if (k < count && k != dropped)
             content.append(bytes.constData() + k * kSize, kSize);
     }
-    file.replaceBytes({content});
-    lock.release();
+    return content;
 }
 
 } // namespace
@@ -135,17 +127,16 @@ void SaveAdvanceCommunication(store::Context& ctx, bool modification)
     store::MovementRecord& added = ctx.MovEdit;
     store::PadMovement(added);
     const std::filesystem::path path = AdvanceRegister(ctx.RegistersFolder, added.DATMOV);
-    if (!modification) {
-        insertByNumber(ctx, path, added, std::nullopt);
-    } else {
-        const std::filesystem::path old = AdvanceRegister(ctx.RegistersFolder, ctx.MovChosen.DATMOV);
-        if (old == path) {
-            insertByNumber(ctx, path, added, ctx.MovChosen.Number);
-        } else {
-            insertByNumber(ctx, path, added, std::nullopt);
-            store::DeleteMovement(ctx, ctx.MovChosen.Number, old);
-        }
-    }
+    // A communication moved to another year leaves its old register in the same change that puts it
+    // into the new one: neither lost nor written twice, whatever stops the save.
+    const std::filesystem::path old = modification ? AdvanceRegister(ctx.RegistersFolder, ctx.MovChosen.DATMOV) : path;
+    const std::optional<std::int32_t> replaced =
+        modification && old == path ? std::optional<std::int32_t>(ctx.MovChosen.Number) : std::nullopt;
+    store::ChangeRegisters(ctx, {old, path}, [&](store::RegisterChange& change) {
+        change.rewrite(path, [&](QByteArray& bytes) { bytes = insertedByNumber(bytes, added, replaced); });
+        if (old != path)
+            change.remove(ctx.MovChosen.Number, old);
+    });
     ctx.MovChosen = added;
 }
 

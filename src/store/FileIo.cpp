@@ -138,15 +138,6 @@ void fillWorkFile(Descriptor& fd, const std::filesystem::path& work, const std::
     }
 }
 
-// The folder's entries (the rename itself) on the disk too; a failure here leaves the new content
-// in place all the same, so it is not reported.
-void syncFolder(const std::filesystem::path& folder)
-{
-    const Descriptor fd(::open(nativePath(folder.empty() ? "." : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.valid())
-        ::fsync(fd.get());
-}
-
 // A data file reached through a symbolic link is rewritten where it really lies.
 std::filesystem::path realTarget(const std::filesystem::path& path)
 {
@@ -201,7 +192,7 @@ void WriteFileAtomically(const std::filesystem::path& path, std::initializer_lis
         ::unlink(nativePath(work).c_str());
         failWrite(path, SystemErrorText(error));
     }
-    syncFolder(target.parent_path());
+    SyncFolder(target.parent_path());
 }
 
 void WriteFileAt(const std::filesystem::path& path, std::int64_t offset, QByteArrayView bytes,
@@ -242,6 +233,76 @@ bool CreateNewFile(const std::filesystem::path& path, QByteArrayView content)
     return true;
 }
 
+// The folder's entries (the rename itself) on the disk too; a failure here leaves the new content
+// in place all the same, so it is not reported.
+void SyncFolder(const std::filesystem::path& folder)
+{
+    const Descriptor fd(::open(nativePath(folder.empty() ? "." : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid())
+        ::fsync(fd.get());
+}
+
+bool CreateNewFileDurably(const std::filesystem::path& path, QByteArrayView content)
+{
+    Descriptor fd(::open(nativePath(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd.valid()) {
+        if (errno == EEXIST)
+            return false;
+        failWrite(path, SystemErrorText(errno));
+    }
+    fillWorkFile(fd, path, path, {content});
+    SyncFolder(path.parent_path());
+    return true;
+}
+
+bool LinkFile(const std::filesystem::path& existing, const std::filesystem::path& link)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (::link(nativePath(existing).c_str(), nativePath(link).c_str()) == 0)
+            return true;
+        const int error = errno;
+        if (error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK || error == EXDEV)
+            return false;
+        if (error != EEXIST || ::unlink(nativePath(link).c_str()) != 0)
+            failWrite(link, SystemErrorText(error));
+    }
+    failWrite(link, SystemErrorText(EEXIST));
+}
+
+void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (::rename(nativePath(from).c_str(), nativePath(to).c_str()) != 0)
+        failWrite(to, SystemErrorText(errno));
+    SyncFolder(to.parent_path());
+}
+
+void RemoveFile(const std::filesystem::path& path)
+{
+    if (::unlink(nativePath(path).c_str()) != 0 && errno != ENOENT)
+        failWrite(path, SystemErrorText(errno));
+    SyncFolder(path.parent_path());
+}
+
+void ResizeFile(const std::filesystem::path& path, std::int64_t length)
+{
+    Descriptor fd(::open(nativePath(path).c_str(), O_WRONLY | O_CLOEXEC));
+    if (!fd.valid())
+        failWrite(path, SystemErrorText(errno));
+    int error = 0;
+    while (::ftruncate(fd.get(), static_cast<off_t>(length)) != 0)
+        if (errno != EINTR) {
+            error = errno;
+            break;
+        }
+    if (error == 0)
+        error = syncFile(fd.get());
+    const int closeError = fd.close();
+    if (error == 0)
+        error = closeError;
+    if (error != 0)
+        failWrite(path, SystemErrorText(error));
+}
+
 bool CreateWholeFileIfMissing(const std::filesystem::path& path, QByteArrayView content)
 {
     std::filesystem::path work;
@@ -251,7 +312,7 @@ bool CreateWholeFileIfMissing(const std::filesystem::path& path, QByteArrayView 
     const int error = errno;
     ::unlink(nativePath(work).c_str());
     if (linked) {
-        syncFolder(path.parent_path());
+        SyncFolder(path.parent_path());
         return true;
     }
     if (error == EEXIST)
@@ -320,6 +381,41 @@ bool CreateNewFile(const std::filesystem::path& path, QByteArrayView content)
 bool CreateWholeFileIfMissing(const std::filesystem::path& path, QByteArrayView content)
 {
     return CreateNewFile(path, content);
+}
+
+void SyncFolder(const std::filesystem::path&) {}
+
+bool CreateNewFileDurably(const std::filesystem::path& path, QByteArrayView content)
+{
+    return CreateNewFile(path, content);
+}
+
+bool LinkFile(const std::filesystem::path&, const std::filesystem::path&)
+{
+    return false; // the rollback journal keeps a copy instead
+}
+
+void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    if (error)
+        failWrite(to, QString::fromStdString(error.message()));
+}
+
+void RemoveFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error)
+        failWrite(path, QString::fromStdString(error.message()));
+}
+
+void ResizeFile(const std::filesystem::path& path, std::int64_t length)
+{
+    QFile file(PathText(path));
+    if (!file.resize(length))
+        failWrite(path, file.errorString());
 }
 
 #endif

@@ -45,6 +45,28 @@ bool CreateNewFile(const std::filesystem::path& path, QByteArrayView content);
 // work file beside it and linked into place, so no process ever reads it half written.
 bool CreateWholeFileIfMissing(const std::filesystem::path& path, QByteArrayView content);
 
+// The same, but the content is put on the disk, and the file's name in its folder too, before it
+// returns: the file survives a power cut from then on. A file found half written was being written
+// when its writer died.
+bool CreateNewFileDurably(const std::filesystem::path& path, QByteArrayView content);
+
+// A second name for an existing file, so that its content outlives a rename over its first name.
+// False when the folder takes no links (some network shares); a stale file of that name is
+// replaced. Throws IoError on any other failure.
+bool LinkFile(const std::filesystem::path& existing, const std::filesystem::path& link);
+
+// Renames `from` over `to` in one step and puts the folder on the disk. Throws IoError.
+void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removes a file and puts the folder on the disk; a missing file is no failure. Throws IoError.
+void RemoveFile(const std::filesystem::path& path);
+
+// Cuts a file (or lengthens it with zeros) to `length` bytes and puts it on the disk. Throws IoError.
+void ResizeFile(const std::filesystem::path& path, std::int64_t length);
+
+// Puts a folder's entries (files created, renamed, removed) on the disk.
+void SyncFolder(const std::filesystem::path& folder);
+
 // Removes the work files that rewrites of `path` killed halfway left beside it. Only for a caller
 // that holds the file's lock: no other rewrite of it can be running.
 void RemoveLeftoverWorkFiles(const std::filesystem::path& path);

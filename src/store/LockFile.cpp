@@ -1,6 +1,7 @@
 #include "store/LockFile.h"
 
 #include "platform/Prompt.h"
+#include "store/ChangeJournal.h"
 #include "store/FileIo.h"
 #include "store/IoError.h"
 
@@ -160,16 +161,7 @@ void acquired(const std::filesystem::path& path)
     RemoveLeftoverWorkFiles(path);
 }
 
-} // namespace
-
-std::filesystem::path LockPath(const std::filesystem::path& path)
-{
-    std::filesystem::path lock = path;
-    lock += "$";
-    return lock;
-}
-
-void LockFile(platform::Prompt& prompt, const std::filesystem::path& path)
+void waitForLock(platform::Prompt& prompt, const std::filesystem::path& path)
 {
     const std::filesystem::path lockPath = LockPath(path);
     const QString lock = PathText(lockPath);
@@ -190,6 +182,44 @@ void LockFile(platform::Prompt& prompt, const std::filesystem::path& path)
             return acquired(path);
         }
     }
+}
+
+} // namespace
+
+std::filesystem::path LockPath(const std::filesystem::path& path)
+{
+    std::filesystem::path lock = path;
+    lock += "$";
+    return lock;
+}
+
+void LockFile(platform::Prompt& prompt, const std::filesystem::path& path)
+{
+    waitForLock(prompt, path);
+    try {
+        RecoverLockedFile(prompt, path);
+    } catch (const IoError&) {
+        try {
+            UnlockFile(path);
+        } catch (const IoError&) {
+            // The lock stays behind; the next user may override it.
+        }
+        throw;
+    }
+}
+
+void LockFileForRecovery(platform::Prompt& prompt, const std::filesystem::path& path)
+{
+    waitForLock(prompt, path);
+}
+
+bool TryLockFile(const std::filesystem::path& path)
+{
+    const std::filesystem::path lockPath = LockPath(path);
+    if (!CreateNewFile(lockPath, lockContent()) && !takeOverFromGoneProcess(PathText(lockPath)))
+        return false;
+    acquired(path);
+    return true;
 }
 
 void UnlockFile(const std::filesystem::path& path)

@@ -21,8 +21,17 @@ std::filesystem::path LockPath(const std::filesystem::path& path);
 // no question; one of another machine, or not written by this program, always waits for the user.
 // The lock is taken with an exclusive create, so of two PCs that find the file free at the same
 // moment only one goes ahead. Once held, the work files that a killed rewrite of `path` left
-// beside it are removed. Throws IoError when the lock cannot be created.
+// beside it are removed, and a change of several files that was interrupted (a rollback journal
+// that names `path`) is undone before the caller reads the file. Throws IoError when the lock
+// cannot be created or the interrupted change cannot be undone; the lock is then not held.
 void LockFile(platform::Prompt& prompt, const std::filesystem::path& path);
+
+// The same lock, for the undoing of an interrupted change itself: no journal is looked at.
+void LockFileForRecovery(platform::Prompt& prompt, const std::filesystem::path& path);
+
+// Takes the lock only when it is free or left by a program of this machine that died; false,
+// with no message, when someone else holds it.
+bool TryLockFile(const std::filesystem::path& path);
 
 // Releases the lock; nothing happens when there is none. Throws IoError when it cannot be removed.
 void UnlockFile(const std::filesystem::path& path);

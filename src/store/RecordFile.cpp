@@ -1,5 +1,6 @@
 #include "store/RecordFile.h"
 
+#include "store/ChangeJournal.h"
 #include "store/FileIo.h"
 #include "store/IoError.h"
 #include "store/RecordCodec.h"
@@ -148,10 +149,28 @@ void RecordFile<R>::writeAt(std::int64_t k, const R& record) const
     if (k < 0 || k > n)
         failWrite(path_, QStringLiteral("il record %1 non esiste (il file ne ha %2)").arg(k).arg(n));
     const RecordBytes<R> encoded = EncodeRecord(record);
-    // A failed append must not leave part of its record behind: the file would read as damaged.
-    WriteFileAt(path_, k * kSize<R>,
-                QByteArrayView(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(kSize<R>)),
-                k == n ? std::optional<std::int64_t>(n * kSize<R>) : std::nullopt);
+    const QByteArrayView bytes(reinterpret_cast<const char*>(encoded.data()), static_cast<qsizetype>(kSize<R>));
+    // The old length and the old record go into a journal first: a write cut short by a kill or a
+    // power cut is put back by the next lock of the file, so no torn record ever blocks it.
+    ChangeJournal journal = ChangeJournal::WritingInPlace(path_, k * kSize<R>, kSize<R>);
+    try {
+        // A failed append must not leave part of its record behind: the file would read as damaged.
+        const std::optional<std::int64_t> cutBack = k == n ? std::optional<std::int64_t>(n * kSize<R>) : std::nullopt;
+        const qsizetype half = JournalStepHooked() ? bytes.size() / 2 : bytes.size();
+        WriteFileAt(path_, k * kSize<R>, bytes.first(half), cutBack);
+        if (half < bytes.size()) {
+            JournalStep("half-written");
+            WriteFileAt(path_, k * kSize<R> + half, bytes.sliced(half), cutBack);
+        }
+        journal.commit();
+    } catch (const IoError& error) {
+        try {
+            journal.rollBack();
+        } catch (const IoError&) {
+            throw IoError(error.text() + kPutBackAtNextLock.arg(PathText(path_)));
+        }
+        throw;
+    }
 }
 
 template <Record R>

@@ -1,5 +1,6 @@
 #include "store/Registers.h"
 
+#include "store/ChangeJournal.h"
 #include "store/Context.h"
 #include "store/Dates.h"
 #include "store/FileIo.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 namespace store {
@@ -50,10 +52,26 @@ std::int32_t int32At(const QByteArray& bytes, qsizetype k, qsizetype offset)
                                      | std::uint32_t(at[3]) << 24);
 }
 
-MovementRecord recordAt(const QByteArray& bytes, qsizetype k)
+// The fields of record k that its place among the others depends on (date, type, counter reading,
+// excise period and state), read straight from the bytes: inserting at the end of a large register
+// must not decode every record before it.
+MovementRecord placementFields(const QByteArray& bytes, qsizetype k)
 {
-    return DecodeRecord<MovementRecord>(std::span<const unsigned char, MovementRecord::size>(
-        reinterpret_cast<const unsigned char*>(bytes.constData() + k * kSize), MovementRecord::size));
+    const char* at = bytes.constData() + k * kSize;
+    const auto text = [at](auto& field, qsizetype offset) { field.setRaw(static_cast<std::uint8_t>(at[offset]), at + offset + 1); };
+    MovementRecord r;
+    r.FlowNumber = int32At(bytes, k, 24);
+    text(r.CorrState, 28);
+    text(r.FlowOp, 30);
+    text(r.RecKind, 32);
+    text(r.CODPAE, 34);
+    std::uint64_t date = 0;
+    for (int i = 0; i < 8; ++i)
+        date |= std::uint64_t(static_cast<unsigned char>(at[40 + i])) << (8 * i);
+    r.DATMOV = std::bit_cast<double>(date);
+    text(r.TIPMOV, 52);
+    r.INIZIO = int32At(bytes, k, 224);
+    return r;
 }
 
 bool isLoad(const MovementRecord& r)
@@ -127,7 +145,7 @@ Placement place(const QByteArray& bytes, const std::filesystem::path& path, Move
     }
     const RegisterKind kind = kindOf(path);
     for (qsizetype k = 0; k < count; ++k) {
-        MovementRecord read = recordAt(bytes, k);
+        MovementRecord read = placementFields(bytes, k);
         RoundDecimals(read.DATMOV, 0);
         const bool before = goesBefore(kind, added, read);
         if (replaces(added, read))
@@ -200,31 +218,26 @@ void InsertMovementByDate(Context& ctx, const std::filesystem::path& path)
 
 void DeleteMovement(Context& ctx, std::int32_t number, const std::filesystem::path& path)
 {
-    {
-        FileLock lock(ctx.prompt(), path);
-        const MovementFile file(path);
-        file.createIfMissing();
-        const QByteArray bytes = file.readBytesForRewrite();
-        if (const std::optional<qsizetype> k = indexOfNumber(bytes, number)) {
-            const QByteArrayView all(bytes);
-            file.replaceBytes({all.first(*k * kSize), all.sliced((*k + 1) * kSize)});
-        }
-        lock.release();
+    // A brew's automatic unloads go with it, in the same change: the brew and its unloads leave
+    // both registers, or neither (a missing raw-materials register has none to lose).
+    if (kindOf(path) == RegisterKind::Wort && ctx.MovChosen.TIPMOV == "C"
+        && MovementFile(rawMaterialsPathOf(path)).exists()) {
+        const std::filesystem::path rawMaterials = rawMaterialsPathOf(path);
+        MovementFile(path).createIfMissing();
+        ChangeRegisters(ctx, {path, rawMaterials}, [&](RegisterChange& change) {
+            change.remove(number, path);
+            change.removeLinked(number, rawMaterials);
+        });
+        return;
     }
-
-    if (kindOf(path) != RegisterKind::Wort || ctx.MovChosen.TIPMOV != "C")
-        return;
-    // The brew's automatic unloads go with it. The filtered register is written beside the old one
-    // and renamed over it, so the raw-materials register is never missing or half written.
-    const std::filesystem::path rawMaterials = rawMaterialsPathOf(path);
-    const MovementFile file(rawMaterials);
-    if (!file.exists())
-        return;
-    FileLock lock(ctx.prompt(), rawMaterials);
+    FileLock lock(ctx.prompt(), path);
+    const MovementFile file(path);
+    file.createIfMissing();
     const QByteArray bytes = file.readBytesForRewrite();
-    const QByteArray kept = withoutLinked(bytes, number);
-    if (kept.size() != bytes.size())
-        file.replaceBytes({kept});
+    if (const std::optional<qsizetype> k = indexOfNumber(bytes, number)) {
+        const QByteArrayView all(bytes);
+        file.replaceBytes({all.first(*k * kSize), all.sliced((*k + 1) * kSize)});
+    }
     lock.release();
 }
 
@@ -232,7 +245,7 @@ RegisterChange::RegisterChange(Context& ctx, const std::vector<std::filesystem::
 {
     for (const std::filesystem::path& path : registers)
         if (std::none_of(registers_.begin(), registers_.end(), [&](const Register& r) { return r.path == path; }))
-            registers_.push_back({path, false, {}, {}});
+            registers_.push_back({path, false, {}, false});
     std::vector<std::filesystem::path> lockOrder;
     for (const Register& r : registers_)
         lockOrder.push_back(r.path);
@@ -242,8 +255,7 @@ RegisterChange::RegisterChange(Context& ctx, const std::vector<std::filesystem::
     for (Register& r : registers_) {
         const MovementFile file(r.path);
         r.existed = file.exists();
-        r.before = file.readBytesForRewrite();
-        r.after = r.before;
+        r.content = file.readBytesForRewrite();
     }
 }
 
@@ -260,59 +272,106 @@ RegisterChange::Register& RegisterChange::named(const std::filesystem::path& pat
 void RegisterChange::remove(std::int32_t number, const std::filesystem::path& path)
 {
     Register& r = named(path);
-    if (const std::optional<qsizetype> k = indexOfNumber(r.after, number))
-        r.after.remove(*k * kSize, kSize);
+    if (const std::optional<qsizetype> k = indexOfNumber(r.content, number)) {
+        r.content.remove(*k * kSize, kSize);
+        r.changed = true;
+    }
 }
 
 void RegisterChange::removeLinked(std::int32_t number, const std::filesystem::path& path)
 {
     Register& r = named(path);
-    r.after = withoutLinked(r.after, number);
+    QByteArray kept = withoutLinked(r.content, number);
+    if (kept.size() != r.content.size()) {
+        r.content = std::move(kept);
+        r.changed = true;
+    }
 }
 
 void RegisterChange::insert(MovementRecord& record, const std::filesystem::path& path)
 {
     Register& r = named(path);
-    const Placement placement = place(r.after, path, record);
+    const Placement placement = place(r.content, path, record);
     const QByteArray bytes = encoded(record);
     if (placement.replaces)
-        r.after.replace(placement.index * kSize, kSize, bytes);
+        r.content.replace(placement.index * kSize, kSize, bytes);
     else
-        r.after.insert(placement.index * kSize, bytes);
+        r.content.insert(placement.index * kSize, bytes);
+    r.changed = true;
+}
+
+void RegisterChange::rewrite(const std::filesystem::path& path, const std::function<void(QByteArray&)>& change)
+{
+    Register& r = named(path);
+    const QByteArray before = r.content;
+    change(r.content);
+    if (r.content.size() % kSize != 0)
+        throw IoError(QStringLiteral("Errore di scrittura del file %1: contenuto non composto da record interi")
+                          .arg(PathText(path)));
+    r.changed = r.changed || r.content != before;
 }
 
 void RegisterChange::write()
 {
-    std::vector<const Register*> written;
-    for (const Register& r : registers_) {
-        if (r.after == r.before)
-            continue;
+    std::vector<const Register*> changed;
+    for (const Register& r : registers_)
+        if (r.changed)
+            changed.push_back(&r);
+    if (changed.size() == 1) {
+        // One file renamed over the old one: there is no half way to undo.
         try {
-            MovementFile(r.path).replaceBytes({r.after});
-            written.push_back(&r);
+            MovementFile(changed.front()->path).replaceBytes({changed.front()->content});
         } catch (const IoError& error) {
-            // What was written goes back as it was, the last first.
-            QStringList notPutBack;
-            for (auto w = written.rbegin(); w != written.rend(); ++w) {
-                try {
-                    if ((*w)->existed)
-                        WriteFileAtomically((*w)->path, (*w)->before);
-                    else
-                        std::filesystem::remove((*w)->path);
-                } catch (const std::exception&) {
-                    notPutBack << PathText((*w)->path);
-                }
-            }
-            if (notPutBack.isEmpty())
-                throw IoError(error.text() + kRegistersLeftAsTheyWere);
-            throw IoError(error.text()
-                          + QStringLiteral("\n\nATTENZIONE: non è stato possibile rimettere com'era il registro %1: "
-                                           "controllare i movimenti.")
-                                .arg(notPutBack.join(QStringLiteral(", "))));
+            throw IoError(error.text() + kRegistersLeftAsTheyWere);
         }
+    } else if (changed.size() > 1) {
+        writeSeveral(changed);
     }
     for (const std::unique_ptr<FileLock>& lock : locks_)
         lock->release();
+}
+
+void RegisterChange::writeSeveral(const std::vector<const Register*>& changed)
+{
+    std::vector<ReplacedFile> files;
+    QStringList names;
+    for (const Register* r : changed) {
+        files.push_back({r->path, r->existed});
+        names << PathText(r->path.filename());
+    }
+    // The journal is on the disk before the first register is replaced: from then on, a kill, a
+    // power cut or a lost share leaves every register to be put back by the next lock of any of them.
+    std::optional<ChangeJournal> journal;
+    try {
+        journal.emplace(ChangeJournal::Replacing(files));
+    } catch (const IoError& error) {
+        throw IoError(error.text() + kRegistersLeftAsTheyWere);
+    }
+    const auto undo = [&](const IoError& error) {
+        try {
+            journal->rollBack();
+        } catch (const IoError&) {
+            // The journal stays: the locks go, and whoever locks one of these registers next
+            // (this program included) puts them all back before reading them.
+            throw IoError(error.text() + kPutBackAtNextLock.arg(names.join(QStringLiteral(", "))));
+        }
+        throw IoError(error.text() + kRegistersLeftAsTheyWere);
+    };
+    try {
+        for (const Register* r : changed) {
+            MovementFile(r->path).replaceBytes({r->content});
+            JournalStep("renamed");
+        }
+    } catch (const IoError& error) {
+        undo(error);
+    }
+    try {
+        journal->commit();
+    } catch (const IoError& error) {
+        // A journal left behind would undo the change at the next lock: it is undone now, and
+        // the clerk told that it was not saved.
+        undo(error);
+    }
 }
 
 void ChangeRegisters(Context& ctx, const std::vector<std::filesystem::path>& registers,

@@ -38,8 +38,8 @@ class FileLock;
 // out, the new ones in, maybe in the register of another year) or a movement made of linked
 // records. Every register is locked for the whole change and changed in memory by the same rules as
 // InsertMovementByDate and DeleteMovement; each is then written once. Should one of them fail to be
-// written, those already written get their old content back, so a failed save never loses the old
-// movement nor leaves half of a new one.
+// written, or the program die before the last is written, those already written get their old content
+// back, so a save never loses the old movement nor leaves half of a new one.
 class RegisterChange {
 public:
     // Locks each register (each once, in name order, so that two computers changing the same two
@@ -57,19 +57,26 @@ public:
     // Places `record` as InsertMovementByDate places `MovEdit`; it comes back padded, its date
     // rounded to the day, with its final number. Throws IoError.
     void insert(MovementRecord& record, const std::filesystem::path& path);
+    // Changes the raw content of a register by a rule of its own (a register kept in another order).
+    // The content stays whole records.
+    void rewrite(const std::filesystem::path& path, const std::function<void(QByteArray&)>& change);
 
     // Writes every register that changed, in the order they were named, and releases the locks.
-    // Throws IoError; its text then says whether the registers were left as they were.
+    // Throws IoError; its text then says whether the registers were left as they were. When more
+    // than one register changes, a rollback journal beside them is on the disk before the first is
+    // replaced and goes after the last: a change cut short by a kill, a power cut or a lost share is
+    // undone whole by the next lock of any of its registers (see ChangeJournal).
     void write();
 
 private:
     struct Register {
         std::filesystem::path path;
         bool existed = false;
-        QByteArray before;
-        QByteArray after;
+        QByteArray content; // as read, then as changed; the old content stays in the file until it is replaced
+        bool changed = false;
     };
     Register& named(const std::filesystem::path& path);
+    void writeSeveral(const std::vector<const Register*>& changed);
 
     std::vector<std::unique_ptr<FileLock>> locks_;
     std::vector<Register> registers_;

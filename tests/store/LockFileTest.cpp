@@ -1,6 +1,7 @@
 #include "store/IoError.h"
 #include "store/LockFile.h"
 #include "LockContent.h"
+#include "LockHolderProcess.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 
@@ -16,6 +17,7 @@
 
 using namespace store;
 using testing_support::ScriptedPrompt;
+using testing_support::LockHolder;
 using testing_support::TempDir;
 using testing_support::writeBytes;
 namespace fs = std::filesystem;
@@ -36,34 +38,6 @@ public:
     void showMessage(const QString&) override { onMessage(++messages); }
     bool askYesNo(const QString&, platform::PromptIcon) override { return ++questions, false; }
     bool askNoOk(const QString&, platform::PromptIcon) override { return false; }
-};
-
-// A program of this machine that holds the lock of a file until the test kills it.
-class LockHolder {
-public:
-    explicit LockHolder(const fs::path& file)
-    {
-        process_.start(QStringLiteral(LOCK_HOLDER), {PathText(file)});
-    }
-    ~LockHolder() { die(); }
-    // Whether it holds the lock within the time given.
-    bool holds(int milliseconds)
-    {
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(milliseconds))
-                return false;
-        return process_.readLine() == "HELD\n";
-    }
-    void die()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-
-private:
-    QProcess process_;
 };
 
 } // namespace
