@@ -138,11 +138,16 @@ void FitCaption(QWidget* window)
     if (window->windowTitle().isEmpty())
         return;
     const int width = CaptionWidth(window);
-    if (window->minimumWidth() < width)
-        window->setMinimumWidth(width);
+    if (window->width() >= width)
+        return;
     // A window of fixed size (a message box) keeps it, only as wide as its caption needs.
-    if (window->maximumWidth() < width)
-        window->setMaximumWidth(width);
+    if (window->minimumWidth() == window->maximumWidth()) {
+        window->setFixedWidth(width);
+        return;
+    }
+    // Widened, with no minimum width of its own: a minimum set on the window would stop its layout
+    // from widening it again for a longer line shown later ("Ricerca salvata in: ..." came out cut).
+    window->resize(width, window->height());
 }
 
 void InstallProgramLook(QApplication& application)
