@@ -7,6 +7,7 @@
 #include "platform/Prompt.h"
 #include "store/Context.h"
 #include "store/Dates.h"
+#include "store/InstallationSettings.h"
 #include "store/IoError.h"
 #include "store/Paths.h"
 #include "store/RecordFile.h"
@@ -224,9 +225,35 @@ bool suspendedRegime(const Context& ctx)
     return ctx.CompanyData.TIPOIN == "S";
 }
 
-void openPlantProgram(MenuEnvironment& env, const QString& program)
+QString installationSettingsPath(const Context& ctx)
 {
-    kit::StartProgramFile(env.ctx, program); // a program that is not there fails silently
+    return store::PathText(ctx.DataFolder / store::kInstallationSettingsFile);
+}
+
+// Starts the plant's own program named by `setting` of the installation settings, or says why it
+// did not start.
+void openPlantProgram(MenuEnvironment& env, const QString& program, const char* setting)
+{
+    QString message;
+    switch (kit::StartProgramFile(env.ctx, program)) {
+    case kit::ProgramStart::Started:
+        return;
+    case kit::ProgramStart::NotSet:
+        message = QStringLiteral("Il programma dell'impianto non è impostato: manca l'impostazione %1 della sezione "
+                                 "[Programmi] in %2")
+                      .arg(QString::fromLatin1(setting), installationSettingsPath(env.ctx));
+        break;
+    case kit::ProgramStart::NotFound:
+        message = QStringLiteral("Il programma dell'impianto non è installato: %1 non c'è (impostazione %2 in %3)")
+                      .arg(kit::ProgramFilePath(env.ctx, program), QString::fromLatin1(setting),
+                           installationSettingsPath(env.ctx));
+        break;
+    case kit::ProgramStart::NotStarted:
+        message = QStringLiteral("Impossibile avviare il programma dell'impianto: ")
+            + kit::ProgramFilePath(env.ctx, program);
+        break;
+    }
+    env.ctx.prompt().showMessage(message);
 }
 
 // ---- The menu -----------------------------------------------------------------------------
@@ -348,7 +375,9 @@ std::vector<MenuEntry> buildMenu()
     m.push_back(screenEntry(kWort, "Situa&zione Mosto per lotto", 0, {}, no, "TFSIT_MOSTO"));
     const QString brewPlant = sub(kWort, "In&dustria 4.0 Produzioni");
     m.push_back(entry(brewPlant, "&Avvia l'applicazione Industria 4.0", 0,
-                      [](MenuEnvironment& env) { openPlantProgram(env, env.ctx.Installation.BrewhouseProgram); },
+                      [](MenuEnvironment& env) {
+                          openPlantProgram(env, env.ctx.Installation.BrewhouseProgram, "BrewhouseProgram");
+                      },
                       always()));
     m.push_back(screenEntry(brewPlant, "&Protocolla i dati nel registro doganale", 0, {}, no, "TFREGINDUSTRIA40COTTE"));
     m.push_back(screenEntry(brewPlant, "&Mostra/Ricerca i dati inviati al PLC", 0, {}, no, "TFRIC_INDUSTRIA40CTS"));
@@ -356,8 +385,8 @@ std::vector<MenuEntry> buildMenu()
     const QString temperatures = sub(kWort, "Ind&ustria 4.0 Temperature");
     m.push_back(screenEntry(temperatures, "&Mostra/Ricerca le temperature", 0, {}, no, "TFRIC_INDUSTRIA40FTR"));
     m.push_back(entry(temperatures, "&Carica i dati dal PLC", 0,
-                      [](MenuEnvironment& env) { env.ctx.runPlant(env.ctx.Plant.ImportTemperatures); },
-                      hook(&store::PlantHooks::ImportTemperatures)));
+                      [](MenuEnvironment& env) { env.ctx.runPlant(env.ctx.Plant.LoadTemperatures); },
+                      hook(&store::PlantHooks::LoadTemperatures)));
 
     // Condizionato
     m.push_back(screenEntry(kPackaged, "&Condizionamento", 1, action(1, true), check, "TFCONDIZIONAMENTO"));
@@ -438,7 +467,10 @@ std::vector<MenuEntry> buildMenu()
                               env.ctx.ModeLetter = QStringLiteral("I");
                               env.screens.show(QStringLiteral("TFIMPORTA40_DA_FTP"));
                           } else {
-                              openPlantProgram(env, s.PackagingLine == 1 ? s.CanningProgram : s.BottlingProgram);
+                              if (s.PackagingLine == 1)
+                                  openPlantProgram(env, s.CanningProgram, "CanningProgram");
+                              else
+                                  openPlantProgram(env, s.BottlingProgram, "BottlingProgram");
                           }
                       },
                       [](const MenuEnvironment& env) {
@@ -455,6 +487,14 @@ std::vector<MenuEntry> buildMenu()
                           if (env.ctx.Installation.MachineDataByFtp) {
                               env.ctx.ModeLetter = QStringLiteral("E");
                               env.screens.show(QStringLiteral("TFIMPORTA40_DA_FTP"));
+                          } else {
+                              // The labeller has no program of its own to start: its reports come by mail.
+                              env.ctx.prompt().showMessage(
+                                  QStringLiteral("L'etichettatrice non ha un'applicazione da avviare: i suoi dati "
+                                                 "si leggono con \"Controlla dati da Etichettatrice\" (per "
+                                                 "prelevarli via FTP manca l'impostazione MachineDataByFtp della "
+                                                 "sezione [Installazione] in %1)")
+                                      .arg(installationSettingsPath(env.ctx)));
                           }
                       },
                       needs({"TFIMPORTA40_DA_FTP"})));
@@ -511,7 +551,14 @@ std::vector<MenuEntry> buildMenu()
     m.push_back(entry(kFlows, "&Esegue software Firma Digitale", 100,
                       handler({}, check,
                               [](MenuEnvironment& env) {
-                                  kit::StartProgramFile(env.ctx, env.ctx.ApplCfg.ST1250[0].toQString());
+                                  const QString program = env.ctx.ApplCfg.ST1250[0].toQString().trimmed();
+                                  if (program.isEmpty())
+                                      env.ctx.prompt().showMessage(
+                                          QStringLiteral("Il programma di firma non è impostato: indicarlo in "
+                                                         "\"Impostazioni della Firma digitale\""));
+                                  else if (kit::StartProgramFile(env.ctx, program) != kit::ProgramStart::Started)
+                                      env.ctx.prompt().showMessage(
+                                          QStringLiteral("Impossibile avviare il programma di firma: ") + program);
                               }),
                       always()));
     m.push_back(screenEntry(kFlows, "Ca&ncella i file della Firma Digitale", 0, {}, check, "TFCANCELLA_FILE_FIRMA"));

@@ -12,6 +12,7 @@
 #include "platform/CurlSmtpSender.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/Printers.h"
+#include "platform/ProgramLook.h"
 #include "platform/QtPrompt.h"
 #include "platform/SystemClock.h"
 #include "prints/ReportOutput.h"
@@ -50,6 +51,7 @@ public:
 int main(int argc, char** argv)
 {
     QuernaldoApplication application(argc, argv);
+    platform::InstallProgramLook(application);
     // For the updater: the program file is not replaced while this runs.
     const app::ProgramInUse inUse(QCoreApplication::applicationFilePath());
     QApplication::setApplicationName(QStringLiteral("QUERNALDO"));

@@ -36,8 +36,6 @@ TFCANCELLA_FILE_FIRMA::TFCANCELLA_FILE_FIRMA(store::Context& ctx, QWidget* paren
     layout->addWidget(LDAFIRMARE);
     layout->addWidget(LFIRMATI);
     layout->addLayout(buttons);
-    // The caption is long and the folder lines may be short or empty.
-    kit::FitCaption(this);
 
     connect(BCONF, &QPushButton::clicked, this, &TFCANCELLA_FILE_FIRMA::BCONFClick);
     connect(BABBANDONA, &QPushButton::clicked, this, &TFCANCELLA_FILE_FIRMA::BABBANDONAClick);

@@ -279,7 +279,7 @@ void TFCREAFIRMAINVIAREGISTRO::BCONFClick()
         const QString program = ctx_.ApplCfg.ST1250[0].toQString().trimmed();
         if (program.isEmpty()) {
             ctx_.screens().show(QStringLiteral("TFTELEMATICO"));
-        } else if (kit::StartProgramFile(ctx_, program)) {
+        } else if (kit::StartProgramFile(ctx_, program) == kit::ProgramStart::Started) {
             ctx_.screens().show(QStringLiteral("TFTELEMATICO"));
         } else {
             // The flow file waits in the to-sign folder; the user learns why nothing else happens.

@@ -105,6 +105,7 @@ bool TFINVIA_PEC::setUp()
     }
     BMOSTRAALLEGATO->setText(letter_->attachmentCaption);
     OGGETTO->setText(letter_->subject);
+    OGGETTO->setCursorPosition(0); // a subject longer than the field shows its start, not its end
     TESTO->setPlainText(ProposedBody(*letter_));
     if (letter_->mustViewAttachment) {
         LBILANCIO->show();

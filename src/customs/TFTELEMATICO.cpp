@@ -157,7 +157,7 @@ void TFTELEMATICO::fileFound()
 void TFTELEMATICO::BFIRMAClick()
 {
     const QString program = ctx_.ApplCfg.ST1250[0].toQString().trimmed();
-    if (!program.isEmpty() && !kit::StartProgramFile(ctx_, program))
+    if (!program.isEmpty() && kit::StartProgramFile(ctx_, program) != kit::ProgramStart::Started)
         ctx_.prompt().showMessage(QStringLiteral("Impossibile avviare il programma di firma: ") + program);
 }
 

@@ -207,18 +207,6 @@ void ButtonsLastInTabOrder(QWidget* window, const QList<QWidget*>& buttons)
     }
 }
 
-void FitCaption(QWidget* window)
-{
-    // Room for the icon and the buttons of a title bar.
-    constexpr int titleBarButtons = 160;
-    QFont title = window->font();
-    title.setBold(true);
-    int width = QFontMetrics(title).horizontalAdvance(window->windowTitle()) + titleBarButtons;
-    if (const QScreen* screen = window->screen())
-        width = std::min(width, screen->availableGeometry().width());
-    window->setMinimumWidth(std::max(width, window->minimumWidth()));
-}
-
 void Propose(QLineEdit* field, const QString& text)
 {
     field->setText(text);

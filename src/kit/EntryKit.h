@@ -50,11 +50,6 @@ void FitOnScreen(QWidget* window);
 // of being added to its end.
 void Propose(QLineEdit* field, const QString& text);
 
-// The window made at least wide enough for its title bar to show the whole caption beside the
-// title bar's buttons (title bars use a bold font), as far as the screen allows: a narrow window
-// with a long caption otherwise shows it cut in the middle ("Ricerca nel registro di...").
-void FitCaption(QWidget* window);
-
 // `buttons`, in their order, put after every other control of `window` that Tab reaches: buttons
 // made before the screen's own fields would otherwise be reached by Enter and Tab before them.
 void ButtonsLastInTabOrder(QWidget* window, const QList<QWidget*>& buttons);

@@ -21,20 +21,27 @@ bool OpenWebAddress(store::Context& ctx, const QString& address)
     return ctx.launcher().openUrl(url);
 }
 
-bool StartProgramFile(store::Context& ctx, const QString& program)
+QString ProgramFilePath(const store::Context& ctx, const QString& program)
 {
     const QString name = program.trimmed();
-    QString path;
     if (QFileInfo(name).isAbsolute())
-        path = name;
-    else if (store::IsPlainFileName(name))
-        path = store::PathText(ctx.ProgramFolder / store::PathFromText(name));
-    else
-        return false;
-    const QFileInfo file(path);
+        return name;
+    if (store::IsPlainFileName(name))
+        return store::PathText(ctx.ProgramFolder / store::PathFromText(name));
+    return name;
+}
+
+ProgramStart StartProgramFile(store::Context& ctx, const QString& program)
+{
+    const QString name = program.trimmed();
+    if (name.isEmpty())
+        return ProgramStart::NotSet;
+    if (!QFileInfo(name).isAbsolute() && !store::IsPlainFileName(name))
+        return ProgramStart::NotFound;
+    const QFileInfo file(ProgramFilePath(ctx, name));
     if (!file.isFile() || !file.isExecutable())
-        return false;
-    return ctx.launcher().startProgram(file.absoluteFilePath(), {});
+        return ProgramStart::NotFound;
+    return ctx.launcher().startProgram(file.absoluteFilePath(), {}) ? ProgramStart::Started : ProgramStart::NotStarted;
 }
 
 } // namespace kit

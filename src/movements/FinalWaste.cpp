@@ -1,5 +1,6 @@
 #include "movements/FinalWaste.h"
 
+#include "movements/PackagedEntryParts.h"
 #include "movements/Packaging.h"
 #include "store/Numbers.h"
 
@@ -56,6 +57,16 @@ void FillFinalWasteFields(const FinalWasteInput& input, const FinalWasteResult& 
     record.GRAPRE = result.rate;
     record.NUMCTT = input.exciseDue ? 1 : 0;
     record.KIWATT = result.storedExcise;
+}
+
+QString WasteClosesLotQuestion(const QString& lot, double litres, double litresLeft, double hectolitreDegrees,
+                               double hectolitreDegreesLeft)
+{
+    if (litres + 0.00001 >= litresLeft || hectolitreDegrees + 0.00001 < hectolitreDegreesLeft)
+        return {};
+    return QStringLiteral("Lo scarto chiude il lotto %1 scaricando tutti i suoi %2 ettogradi, ma il lotto ha ancora "
+                          "%3 litri e lo scarto ne indica %4.\rConfermi lo scarto?")
+        .arg(lot.trimmed(), ShownFigure(hectolitreDegrees), ShownFigure(litresLeft), ShownFigure(litres));
 }
 
 } // namespace movements

@@ -51,6 +51,12 @@ FinalWasteResult ComputeFinalWaste(const FinalWasteInput& input, std::optional<d
 // The computation at the rate in force at the input's date.
 FinalWasteResult ComputeFinalWaste(store::Context& ctx, const FinalWasteInput& input);
 
+// The question asked before a waste that writes off all the hectolitre-degrees its lot has left, but
+// with fewer litres than the lot has left, is saved: it still closes the lot, which the clerk
+// confirms. Empty when the litres are not fewer or some hectolitre-degrees stay in the lot.
+QString WasteClosesLotQuestion(const QString& lot, double litres, double litresLeft, double hectolitreDegrees,
+                               double hectolitreDegreesLeft);
+
 // Writes the waste's own fields into `record`: TIPMOV "Z", ELITRI, LITRII, GRAREA, GRAPRE, NUMCTT and
 // KIWATT. The other fields are left as they are.
 void FillFinalWasteFields(const FinalWasteInput& input, const FinalWasteResult& result, store::MovementRecord& record);

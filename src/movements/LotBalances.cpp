@@ -366,6 +366,13 @@ bool FindTypedLot(store::Context& ctx, LotBuildKind kind, const QString& lot, st
     return false;
 }
 
+void LoadModifiedLot(store::Context& ctx, LotBuildKind kind, const MovementRecord& record,
+                     std::optional<double> unitVolume)
+{
+    if (!FindTypedLot(ctx, kind, record.LMOSTO.toQString(), unitVolume))
+        ctx.MovLot = record;
+}
+
 double HectolitreDegreesLeft(const MovementRecord& row)
 {
     return row.MECUBI - row.KILOGR;

@@ -116,6 +116,14 @@ bool PickLot(store::Context& ctx, LotBuildKind kind, int rowNumber);
 // read: the screen then opens the list.
 bool FindTypedLot(store::Context& ctx, LotBuildKind kind, const QString& lot, std::optional<double> unitVolume = {});
 
+// The lot row a modification shows as its screen opens, into `MovLot`: the row of the modified
+// record's lot (and unit volume, when given) in the lot file just built, which leaves the record out,
+// so that its figures are what the lot has for the modification; the record itself when its lot is no
+// longer in the file. Showing the record (whose lot figures are 0) read "max 0" until the lot field
+// was left.
+void LoadModifiedLot(store::Context& ctx, LotBuildKind kind, const store::MovementRecord& record,
+                     std::optional<double> unitVolume = {});
+
 // Figures of a row as the screens show and check them.
 double HectolitreDegreesLeft(const store::MovementRecord& row); // MECUBI - KILOGR
 double LitresLeft(const store::MovementRecord& row);            // ELITRI - RESPRE (final waste)

@@ -389,11 +389,16 @@ void TFCONDIZIONAMENTO::fillFromChosen()
 {
     store::MovementRecord c = ctx_.MovChosen;
     store::TrimMovement(c);
-    ctx_.MovLot = c;
-    showLotRow();
     DATMOV->setText(store::FormatItalianDate(c.DATMOV));
-    if (checkDate() && !buildLots())
+    const bool dated = checkDate();
+    if (dated && !buildLots())
         return;
+    // The row of the movement's lot (and container), as it is without the movement modified.
+    if (dated)
+        LoadModifiedLot(ctx_, kind(), c, mode() == 1 ? std::nullopt : std::optional<double>(c.LITPRE));
+    else
+        ctx_.MovLot = c;
+    showLotRow();
     NUMDOC->setText(c.NUMDOC.toQString());
     LMOSTO->setText(c.LMOSTO.toQString());
     GRAREA->setText(numberText(c.GRAREA));

@@ -128,13 +128,14 @@ void TFSCARTO::fillFromChosen()
 {
     store::MovementRecord c = ctx_.MovChosen;
     store::TrimMovement(c);
-    ctx_.MovLot = c;
     DATMOV->setText(store::FormatItalianDate(c.DATMOV));
-    if (checkDate())
-        buildLots();
+    // The row of the waste's lot, as it is without the waste modified.
+    if (checkDate() && buildLots())
+        LoadModifiedLot(ctx_, builder_.kind(), c);
+    else
+        ctx_.MovLot = c;
     NUMDOC->setText(c.NUMDOC.toQString());
     LMOSTO->setText(c.LMOSTO.toQString());
-    // The record stands for its lot until one is picked: the maxima are its own.
     showLotRow();
     TBIRRA->setText(c.TBIRRA.toQString());
     ELITRI->setText(ShownFigure(c.ELITRI));
@@ -278,6 +279,14 @@ void TFSCARTO::BCONFClick()
     }
     if (focus) {
         focus->setFocus();
+        return;
+    }
+    // Fewer litres than the lot has left still write off all its hectolitre-degrees and close it.
+    const QString closesLot = WasteClosesLotQuestion(LMOSTO->text(), TypedFigure(ELITRI), LitresLeft(ctx_.MovLot),
+                                                     ctx_.MovEdit.LITRII, HectolitreDegreesLeft(ctx_.MovLot));
+    if (!closesLot.isEmpty() && !ctx_.prompt().askYesNoDefaultNo(closesLot, platform::PromptIcon::Confirmation)) {
+        lastCode_ = 4;
+        ELITRI->setFocus();
         return;
     }
     store::MovementRecord& e = ctx_.MovEdit;

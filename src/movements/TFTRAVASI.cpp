@@ -181,12 +181,17 @@ void TFTRAVASI::fillFromChosen()
     replaced_ = ReplacedTransfer{store::YearText(unload.DATMOV), unload.Number, load.Number, waste.Number};
 
     DATMOV->setText(store::FormatItalianDate(unload.DATMOV));
-    if (readEntryDate())
-        buildLots();
+    const bool built = readEntryDate() && buildLots();
     NUMDOC->setText(unload.NUMDOC.toQString());
-    // The unload stands for its stock row until one is picked: the maxima are its own.
-    ctx_.MovLot = unload;
+    // The stock row of the unload's lot and container, as it is without the transfer modified.
+    if (built)
+        LoadModifiedLot(ctx_, builder_.kind(), unload, unload.LITPRE);
+    else
+        ctx_.MovLot = unload;
     showLotRow();
+    SGRAREA->setText(ShownFigure(unload.GRAREA));
+    ChooseContainerType(SINIZIOGroup, unload.INIZIO);
+    SLITPRE->setText(ShownFigure(unload.LITPRE));
     SFINALE->setText(QString::number(unload.FINALE));
     SRESPRE->setText(ShownFigure(unload.RESPRE));
     SLITRII->setText(ShownFigure(unload.LITRII));

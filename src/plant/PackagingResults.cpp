@@ -170,9 +170,18 @@ bool registerResult(store::Context& ctx, const QString& year, Regime regime, Mov
 
 } // namespace
 
-void RegisterPackagingResults(store::Context& ctx, int year, const RegistrationLog& log)
+QString NothingToRegisterLine(int year, bool anyRow)
 {
-    log(kLogStart);
+    return anyRow ? QStringLiteral("Nessun dato nuovo da protocollare per l'anno %1").arg(year)
+                  : QStringLiteral("Nessun dato ricevuto dal PLC per l'anno %1: niente da protocollare").arg(year);
+}
+
+void RegisterPackagingResults(store::Context& ctx, int year, const RegistrationLog& runLog)
+{
+    runLog(kLogStart);
+    const LogWatch watch(runLog);
+    const RegistrationLog& log = watch.log();
+    bool anyRow = false;
     const QString yearText = QString::number(year);
     const Regime regime = companyRegime(ctx);
     if (regime == Regime::Unknown) {
@@ -191,6 +200,7 @@ void RegisterPackagingResults(store::Context& ctx, int year, const RegistrationL
                     + QStringLiteral(" data non leggibile, non registrato: ")
                     + store::Cp1252ToUnicode(unreadable.line.toStdString()));
         }
+        anyRow = !filed.empty();
         for (MovementRecord record : filed) {
             ctx.MovEdit = record;
             if (alreadyRegistered(ctx, yearText, trimmed(record.NUMDOC)))
@@ -199,8 +209,10 @@ void RegisterPackagingResults(store::Context& ctx, int year, const RegistrationL
                 ctx.runPlant(ctx.Plant.BuildLotAvailability);
         }
     }
-    log(kLogRule);
-    log(kLogEnd);
+    if (!watch.said())
+        runLog(NothingToRegisterLine(year, anyRow));
+    runLog(kLogRule);
+    runLog(kLogEnd);
 }
 
 } // namespace plant

@@ -25,7 +25,8 @@ void InstallPlantExchange(store::Context& ctx)
     ctx.Plant.ExportPendingPreventive = hook(&ExportPendingPreventive);
     ctx.Plant.BuildLotAvailability = hook(&BuildLotAvailability);
     ctx.Plant.ImportBrewhousePlcData = hook(&ImportBrewhousePlcData);
-    ctx.Plant.ImportTemperatures = hook(&ImportTemperatures);
+    ctx.Plant.ImportTemperatures = [](store::Context& c) { RunExchange(c, [](store::Context& d) { ImportTemperatures(d); }); };
+    ctx.Plant.LoadTemperatures = hook(&LoadTemperatures);
     // These two are called by readers that must learn of a failure: the FTP import then leaves its
     // files on the server and the mailbox reader leaves the mail, so the rows are fetched again.
     // Every caller shows the error itself.

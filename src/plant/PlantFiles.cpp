@@ -2,6 +2,7 @@
 
 #include "kit/EntryKit.h"
 #include "plant/MachineDataFiles.h"
+#include "platform/Prompt.h"
 #include "store/Context.h"
 #include "store/Cp1252.h"
 #include "store/Dates.h"
@@ -316,8 +317,9 @@ void Remove(const std::filesystem::path& path)
 // Files the complete lines a pending copy holds, then removes it. Lines written to it while it is
 // being filed (a plant program that kept it open) are filed too before it goes. A last line without
 // its line end stays alone in the pending copy, to be completed and filed by a later import.
-void FilePending(store::Context& ctx, int year, const std::filesystem::path& pending)
+std::size_t FilePending(store::Context& ctx, int year, const std::filesystem::path& pending)
 {
+    std::size_t count = 0;
     const std::filesystem::path target = MachineDataPath(ctx, year, TemperatureExt);
     store::MovementFile(target).createIfMissing();
     qsizetype filed = 0;
@@ -332,14 +334,16 @@ void FilePending(store::Context& ctx, int year, const std::filesystem::path& pen
             = ReadPlantRows(ctx, PlantFile::Temperatures, content.mid(filed, complete - filed), &unreadable);
         AppendLines(pending.parent_path() / FermUnreadableName, unreadable);
         AppendAll(target, rows);
+        count += rows.size();
         filed = complete;
     }
     if (content.size() > filed) {
         if (filed > 0) // a copy that holds only the unfinished line is left untouched
             store::WriteFileAtomically(pending, content.mid(filed));
-        return;
+        return count;
     }
     Remove(pending);
+    return count;
 }
 
 // A log taken over while the pending copy still waits for the end of its last line: its content
@@ -467,7 +471,7 @@ std::filesystem::path TemperatureFolder(const store::Context& ctx, int year)
     return ctx.LogFolder / std::to_string(year);
 }
 
-void ImportTemperatureYear(store::Context& ctx, int year)
+std::size_t ImportTemperatureYear(store::Context& ctx, int year)
 {
     const std::filesystem::path folder = TemperatureFolder(ctx, year);
     std::error_code error;
@@ -478,30 +482,52 @@ void ImportTemperatureYear(store::Context& ctx, int year)
     const std::filesystem::path log = folder / "FERM.CSV";
     const std::filesystem::path pending = folder / FermPendingName;
     const std::filesystem::path joining = folder / kFermJoiningName;
+    std::size_t count = 0;
     if (Exists(joining))
         JoinToPending(joining, pending);
     if (Exists(pending))
-        FilePending(ctx, year, pending);
+        count += FilePending(ctx, year, pending);
     if (!Exists(log))
-        return;
+        return count;
     // A log the plant program holds open cannot be taken over now: it is taken at the next import.
     // When the pending copy still holds an unfinished line, the log's lines go on after it.
     std::filesystem::rename(log, Exists(pending) ? joining : pending, error);
     if (error)
-        return;
+        return count;
     if (Exists(joining))
         JoinToPending(joining, pending);
-    FilePending(ctx, year, pending);
+    return count + FilePending(ctx, year, pending);
 }
 
-void ImportTemperatures(store::Context& ctx)
+std::size_t ImportTemperatures(store::Context& ctx)
 {
     kit::WaitCursor wait;
     const std::optional<store::CivilDate> today = store::DecodeDate(ctx.today());
     if (!today)
+        return 0;
+    const std::size_t lastYear = ImportTemperatureYear(ctx, today->year - 1);
+    return lastYear + ImportTemperatureYear(ctx, today->year);
+}
+
+void LoadTemperatures(store::Context& ctx)
+{
+    const std::optional<store::CivilDate> today = store::DecodeDate(ctx.today());
+    if (!today)
         return;
-    ImportTemperatureYear(ctx, today->year - 1);
-    ImportTemperatureYear(ctx, today->year);
+    // Whether the thermometers' program writes its log where it is looked for, before the import
+    // takes the logs over.
+    bool logFound = false;
+    for (const int year : {today->year - 1, today->year})
+        logFound = logFound || Exists(TemperatureFolder(ctx, year) / "FERM.CSV")
+            || Exists(TemperatureFolder(ctx, year) / FermPendingName);
+    if (ImportTemperatures(ctx) > 0)
+        return;
+    if (!logFound)
+        ctx.prompt().showMessage(QStringLiteral("Nessuna temperatura da caricare: il programma delle temperature "
+                                                "non ha scritto il file FERM.CSV nella cartella %1")
+                                     .arg(store::PathText(TemperatureFolder(ctx, today->year))));
+    else
+        ctx.prompt().showMessage(QStringLiteral("Nessuna nuova temperatura da caricare"));
 }
 
 } // namespace plant

@@ -52,8 +52,11 @@ int FileMachineData(const store::Context& ctx, PlantFile file, const std::vector
 void ImportPackagingPlcData(store::Context& ctx); // DATASEND.CSV, then DATA.CSV
 void ImportBrewhousePlcData(store::Context& ctx); // DATAINVIATI.CSV, then DATACOTTA.CSV
 void ImportLabellerData(store::Context& ctx);     // temp.txt of the work folder
-// LOG/<last year>/FERM.CSV into <last year>.TFR, then this year's.
-void ImportTemperatures(store::Context& ctx);
+// LOG/<last year>/FERM.CSV into <last year>.TFR, then this year's. The number of temperatures filed.
+std::size_t ImportTemperatures(store::Context& ctx);
+// The menu's load of the temperatures: the import, and when it filed nothing a message that says
+// why (no temperature log in the year folders, or nothing new in it).
+void LoadTemperatures(store::Context& ctx);
 
 // The packaging results of LOG/DATA.CSV that are not filed because a date of theirs cannot be
 // read: each line as the plant wrote it and its order number as it would be filed.
@@ -69,7 +72,8 @@ std::vector<UnreadableResult> UnreadablePackagingResults(const store::Context& c
 // time). A last line without its line end waits in the pending copy, and the lines of the next
 // FERM.CSV go on after it. Lines whose date cannot be read go to FermUnreadableName beside it, so
 // no line is lost.
-void ImportTemperatureYear(store::Context& ctx, int year);
+// The number of temperatures filed.
+std::size_t ImportTemperatureYear(store::Context& ctx, int year);
 inline constexpr const char* FermPendingName = "FERM_IN_IMPORTAZIONE.CSV";
 inline constexpr const char* FermUnreadableName = "FERM_RIGHE_NON_LETTE.CSV";
 

@@ -232,19 +232,25 @@ CounterCheck CheckCounter(const std::vector<MovementRecord>& wortRegister,
     return check;
 }
 
-void RegisterPlcBrews(store::Context& ctx, int year, const RegistrationLog& log)
+void RegisterPlcBrews(store::Context& ctx, int year, const RegistrationLog& runLog)
 {
-    log(kLogStart);
+    runLog(kLogStart);
+    const LogWatch watch(runLog);
+    bool anyRow = false;
     const MovementFile rows(MachineDataPath(ctx, year, BrewhouseResultExt));
     if (rows.exists()) {
-        for (const MovementRecord& row : rows.readAll())
-            registerRow(ctx, year, row, log);
+        const std::vector<MovementRecord> filed = rows.readAll();
+        anyRow = !filed.empty();
+        for (const MovementRecord& row : filed)
+            registerRow(ctx, year, row, watch.log());
         if (ctx.Installation.PackagingPlc)
             ctx.runPlant(ctx.Plant.BuildLotAvailability);
         if (ctx.Installation.BrewhousePlc)
             ctx.runPlant(ctx.Plant.ExportPendingPreventive);
     }
-    log(kLogEnd);
+    if (!watch.said())
+        runLog(NothingToRegisterLine(year, anyRow));
+    runLog(kLogEnd);
 }
 
 } // namespace plant

@@ -1,5 +1,7 @@
 #include "platform/QtPrompt.h"
 
+#include "platform/ProgramLook.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -30,10 +32,24 @@ QString displayed(QString text)
     return text;
 }
 
+// A message box sizes itself as it is shown, leaving room for its caption beside only a narrow
+// title bar's buttons: a short message ("PEC INVIATA") came out with its caption cut to "...".
+class CaptionedBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        FitCaption(this);
+    }
+};
+
 int runBox(const QString& caption, const QString& text, QMessageBox::Icon icon,
            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, caption, displayed(text), buttons, QApplication::activeWindow());
+    CaptionedBox box(icon, caption, displayed(text), buttons, QApplication::activeWindow());
     box.setDefaultButton(defaultButton);
     return box.exec();
 }

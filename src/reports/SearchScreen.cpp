@@ -132,7 +132,6 @@ void SearchScreen::FormShow()
     }
     resetFilters();
     setWindowTitle(caption());
-    kit::FitCaption(this);
     const double today = ctx_.today();
     to_->setText(!from_ && setup_.singleDateFirstOfYear ? FirstOfYearText(today) : store::FormatItalianDate(today));
     if (from_)

@@ -38,6 +38,7 @@ struct PlantHooks {
     std::function<void(Context&)> ImportBrewhousePlcData;
     std::function<void(Context&)> ImportPackagingPlcData;
     std::function<void(Context&)> ImportTemperatures;
+    std::function<void(Context&)> LoadTemperatures; // the menu's: says when there was nothing to load
     std::function<void(Context&)> ReadLabellerMailbox;
     std::function<void(Context&)> ImportLabellerData;
     std::function<void(Context&)> BuildLotAvailability;

@@ -116,7 +116,7 @@ const Expected kMenu[] = {
     {"&Protocolla i dati nel registro doganale", 0, Kind::Opens, "TFREGINDUSTRIA40"},
     {"&Mostra/Ricerca i dati inviati al PLC", 0, Kind::Opens, "TFRIC_INDUSTRIA40SND"},
     {"M&ostra/Ricerca i dati ricevuti dal PLC", 0, Kind::Opens, "TFRIC_INDUSTRIA40RCV"},
-    {"Avvia l'applicazione Industria 4.0", 2, Kind::Nothing},
+    {"Avvia l'applicazione Industria 4.0", 2, Kind::Plant},
     {"&Mostra/Ricerca lavori etichettatrice", 0, Kind::Opens, "TFRIC_INDUSTRIA40TCH"},
     {"&Controlla dati da Etichettatrice", 0, Kind::Nothing},
     {"&Imposta account mail per etichettatrice", 0, Kind::Opens, "TFACCOUNT_MAIL"},
@@ -240,11 +240,15 @@ TEST(MainMenu, WithoutCompanyDataCheckedEntriesOpenNothing)
             EXPECT_TRUE(run.t.prompt.shown().empty());
             EXPECT_EQ(run.screens.shown, QStringList{QString::fromLatin1(e.screen)});
             break;
-        case Kind::Plant:
+        case Kind::Plant: // no plant program in the folder: the entry says so
+            EXPECT_EQ(run.t.prompt.messages().size(), 1);
+            EXPECT_TRUE(run.screens.shown.isEmpty());
+            EXPECT_TRUE(run.t.launcher.calls().empty());
+            break;
         case Kind::Nothing:
             EXPECT_TRUE(run.t.prompt.shown().empty());
             EXPECT_TRUE(run.screens.shown.isEmpty());
-            EXPECT_TRUE(run.t.launcher.calls().empty()); // no plant program in the folder
+            EXPECT_TRUE(run.t.launcher.calls().empty());
             break;
         }
         if (e.modeLetter) {
@@ -265,7 +269,7 @@ TEST(MainMenu, WithCompleteDataEveryEntryDoesItsWork)
         MenuRun run;
         completeData(run.t);
         run.entry(i);
-        EXPECT_TRUE(run.t.prompt.shown().empty());
+        EXPECT_EQ(run.t.prompt.shown().size(), e.kind == Kind::Plant ? 1u : 0u);
         switch (e.kind) {
         case Kind::Checked:
         case Kind::WarnsOpens:
@@ -496,23 +500,49 @@ TEST(MainMenu, OnlyWebAddressesAreOpened)
     }
 }
 
+namespace {
+
+// A message with %1 for the program folder and %2 for the installation settings file.
+QString filled(const char* message, const TestContext& t)
+{
+    return QString::fromUtf8(message)
+        .replace(QStringLiteral("%1"), store::PathText(t.ctx.ProgramFolder))
+        .replace(QStringLiteral("%2"), store::PathText(t.ctx.DataFolder / "QUERNALDO.INI"));
+}
+
+} // namespace
+
+// A plant program starts from the program folder only, by its name or its absolute path; when it
+// does not start the entry says why instead of doing nothing.
 TEST(MainMenu, PlantProgramsStartFromTheProgramFolderOnly)
 {
     struct Case {
         int packagingLine;
         const char* setting; // the program named in the installation settings
         bool present;
+        bool starts;         // what the system does with it
         const char* started; // in the program folder; nullptr: nothing starts
+        const char* message; // %1 the program folder, %2 the settings file
     };
     const Case cases[] = {
-        {0, "TRAMISCO.EXE", true, "TRAMISCO.EXE"},
-        {1, "VOLPENA.EXE", true, "VOLPENA.EXE"},
-        {0, "TRAMISCO.EXE", false, nullptr},
-        {0, "../TRAMISCO.EXE", true, nullptr},
+        {0, "TRAMISCO.EXE", true, true, "TRAMISCO.EXE", nullptr},
+        {1, "VOLPENA.EXE", true, true, "VOLPENA.EXE", nullptr},
+        {0, "TRAMISCO.EXE", false, true, nullptr,
+         "Il programma dell'impianto non è installato: %1/TRAMISCO.EXE non c'è (impostazione BottlingProgram in %2)"},
+        {1, "VOLPENA.EXE", false, true, nullptr,
+         "Il programma dell'impianto non è installato: %1/VOLPENA.EXE non c'è (impostazione CanningProgram in %2)"},
+        {0, "../TRAMISCO.EXE", true, true, nullptr,
+         "Il programma dell'impianto non è installato: ../TRAMISCO.EXE non c'è (impostazione BottlingProgram in %2)"},
+        {0, "", false, true, nullptr,
+         "Il programma dell'impianto non è impostato: manca l'impostazione BottlingProgram della sezione [Programmi] "
+         "in %2"},
+        {0, "TRAMISCO.EXE", true, false, "TRAMISCO.EXE",
+         "Impossibile avviare il programma dell'impianto: %1/TRAMISCO.EXE"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.setting);
+        SCOPED_TRACE(testing::Message() << c.setting << " " << c.present << " " << c.starts);
         MenuRun run;
+        run.t.launcher.setStartResult(c.starts);
         run.t.ctx.Installation.PackagingLine = c.packagingLine;
         (c.packagingLine == 1 ? run.t.ctx.Installation.CanningProgram : run.t.ctx.Installation.BottlingProgram) =
             QString::fromLatin1(c.setting);
@@ -531,7 +561,49 @@ TEST(MainMenu, PlantProgramsStartFromTheProgramFolderOnly)
         } else {
             EXPECT_TRUE(run.t.launcher.calls().empty());
         }
+        const QStringList expected = c.message ? QStringList{filled(c.message, run.t)} : QStringList{};
+        EXPECT_EQ(run.t.prompt.messages(), expected) << run.t.prompt.messages().join(u'|').toStdString();
     }
+}
+
+// The brewhouse's program and, without the FTP import, the labeller (which has no program of its
+// own) say what is missing; the signing program's entry says why it did not start.
+TEST(MainMenu, EntriesThatStartNothingSayWhy)
+{
+    struct Case {
+        const char* menu;
+        const char* caption;
+        const char* message; // %1 the program folder, %2 the settings file
+    };
+    const Case cases[] = {
+        {"In&dustria 4.0 Produzioni", "&Avvia l'applicazione Industria 4.0",
+         "Il programma dell'impianto non è installato: %1/GARDULO.EXE non c'è (impostazione BrewhouseProgram in %2)"},
+        {"In&dustria 4.0 Etichettatrice", "Avvia l'applicazione Industria 4.0",
+         "L'etichettatrice non ha un'applicazione da avviare: i suoi dati si leggono con \"Controlla dati da "
+         "Etichettatrice\" (per prelevarli via FTP manca l'impostazione MachineDataByFtp della sezione "
+         "[Installazione] in %2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        MenuRun run;
+        const auto& entries = app::MainMenuEntries();
+        const auto it = std::find_if(entries.begin(), entries.end(), [&c](const app::MenuEntry& e) {
+            return e.menu.endsWith(QString::fromUtf8(c.menu)) && e.caption == QString::fromUtf8(c.caption);
+        });
+        ASSERT_NE(it, entries.end());
+        run.entry(static_cast<std::size_t>(it - entries.begin()));
+        EXPECT_TRUE(run.t.launcher.calls().empty());
+        EXPECT_EQ(run.t.prompt.messages(),
+                  QStringList{filled(c.message, run.t)})
+            << run.t.prompt.messages().join(u'|').toStdString();
+    }
+    MenuRun run;
+    completeData(run.t);
+    writeSettings(run.t.ctx.TempFolder / "APPL.CFG",
+                  {{0, QStringLiteral("manca.exe")}, {1, QStringLiteral("/da")}, {2, QStringLiteral("/fatti")}});
+    run.entry(QStringLiteral("&Esegue software Firma Digitale"), 100);
+    EXPECT_TRUE(run.t.launcher.calls().empty());
+    EXPECT_EQ(run.t.prompt.messages(), QStringList{QStringLiteral("Impossibile avviare il programma di firma: manca.exe")});
 }
 
 TEST(MainMenu, WithMachineDataByFtpThePlantEntriesOpenTheFtpImport)

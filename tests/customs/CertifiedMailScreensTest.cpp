@@ -106,6 +106,7 @@ TEST(MailScreen, AnAccountSavedOnTheWayInLetsTheMessageBePrepared)
     EXPECT_EQ(s.screen.BMOSTRAALLEGATO->text(), QStringLiteral("Mostra l'allegato: 12.pdf"));
     EXPECT_EQ(s.screen.OGGETTO->text(),
               QStringLiteral("IT00PDB00012A- Comunicazione preventiva n. 12/2025 riferita alla produzione di birra del 05/03/2025"));
+    EXPECT_EQ(s.screen.OGGETTO->cursorPosition(), 0); // the subject is read from its start
     EXPECT_EQ(s.screen.TESTO->toPlainText(), QStringLiteral("Testo proposto"));
     EXPECT_TRUE(s.screen.BCONF->isEnabled());
     EXPECT_FALSE(s.screen.LBILANCIO->isVisible());

@@ -1,6 +1,7 @@
 #include "movements/FinalWaste.h"
 #include "movements/Packaging.h"
 #include "movements/TFSCARTO.h"
+#include "store/Numbers.h"
 #include "store/Records.h"
 #include "support/DiskFull.h"
 #include "support/Fixtures.h"
@@ -246,6 +247,8 @@ TEST(FinalWasteScreen, AWasteWhoseExciseCannotBeWorkedOutIsRefused)
         b.proposeL1();
         (c.due ? b.screen->NUMCTTDaPagare : b.screen->NUMCTTNonDovuta)->click();
         b.screen->ELITRI->setText(QString::fromLatin1(c.litres));
+        if (!c.refusal && QString::fromLatin1(c.litres) != QStringLiteral("300"))
+            b.t.prompt.answer(true); // fewer litres than the lot has left close it: confirmed
         b.confirm();
         if (c.refusal) {
             const QString expected = QString::fromLatin1(c.refusal) == QStringLiteral("litres") ? kWasteLitresForExcise
@@ -302,12 +305,20 @@ TEST(FinalWasteScreen, AModificationReplacesTheWasteAndCloses)
     EXPECT_EQ(b.screen->KIWATT->text(), QStringLiteral("35,88"));
     EXPECT_TRUE(b.screen->NUMCTTDaPagare->isChecked());
     EXPECT_EQ(b.screen->ANNOTA->text(), QStringLiteral("PRIMA"));
+    // From the start the lot's figures are those it has for the modification, the waste modified
+    // left out, not the waste's own (0 produced, 0 packaged).
+    EXPECT_EQ(b.screen->MECUBI->text(), QStringLiteral("224"));
+    EXPECT_EQ(b.screen->KILOGR->text(), QStringLiteral("186"));
+    EXPECT_EQ(b.screen->LMAXHLG->text(), QStringLiteral("max 38"));
+    EXPECT_EQ(b.screen->LMAXELITRI->text(), QStringLiteral("max 300"));
     // the lot looked up again holds the waste being modified
     b.typeInto(b.screen->LMOSTO, QStringLiteral("L1"));
     b.enter(b.screen->ELITRI);
     EXPECT_EQ(b.screen->LITRII->text(), QStringLiteral("38"));
     EXPECT_EQ(b.screen->ELITRI->text(), QStringLiteral("300"));
+    EXPECT_EQ(b.screen->LMAXHLG->text(), QStringLiteral("max 38"));
     b.typeInto(b.screen->ELITRI, QStringLiteral("200"));
+    b.t.prompt.answer(true); // 200 l of 300 with all 38 hl°: the lot closes, confirmed
     b.confirm();
     EXPECT_EQ(b.screen->lastCheckCode(), 0);
     const auto saved = b.wastes();
@@ -389,6 +400,53 @@ TEST(FinalWasteScreen, EnteringAnEmptyOperationNumberProposesTheNextOne)
     EXPECT_TRUE(b.messages().isEmpty());
 }
 
+// A waste of fewer litres than the lot has left still writes off all its hectolitre-degrees and
+// closes the lot (100 l typed against 300 l left saved 38 hl° at 38 degrees Plato without a word):
+// the clerk is asked first, and only a Yes saves it. As many litres as are left, or more, ask nothing.
+TEST(FinalWasteScreen, FewerLitresThanTheLotHasLeftAreConfirmedBeforeTheLotIsClosed)
+{
+    const QString question = QStringLiteral("Lo scarto chiude il lotto L1 scaricando tutti i suoi 38 ettogradi, ma il "
+                                            "lotto ha ancora 300 litri e lo scarto ne indica 100.\rConfermi lo "
+                                            "scarto?");
+    const struct {
+        const char* litres;
+        bool asked;
+        bool yes;
+    } cases[] = {
+        {"100", true, true},
+        {"100", true, false},
+        {"299,99", true, false},
+        {"300", false, false},
+        {"350", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.litres << " " << c.yes);
+        Brewery b;
+        b.open();
+        b.proposeL1();
+        b.typeInto(b.screen->ELITRI, QString::fromLatin1(c.litres));
+        if (c.asked)
+            b.t.prompt.answer(c.yes);
+        b.enter(b.screen->ANNOTA);
+        b.screen->BCONF->setFocus();
+        ASSERT_TRUE(TypeKeys(QStringLiteral("\r")));
+        EXPECT_EQ(b.t.prompt.unusedAnswers(), 0u);
+        const QStringList texts = b.t.prompt.texts();
+        EXPECT_EQ(texts.contains(question), c.asked && QString::fromLatin1(c.litres) == QStringLiteral("100"))
+            << texts.join(u'|').toStdString();
+        EXPECT_EQ(texts.size(), c.asked ? 1 : 0) << texts.join(u'|').toStdString();
+        const bool saved = !c.asked || c.yes;
+        ASSERT_EQ(b.wastes().size(), saved ? 1u : 0u);
+        if (saved) {
+            EXPECT_DOUBLE_EQ(b.wastes()[0].LITRII, 38);
+            EXPECT_DOUBLE_EQ(b.wastes()[0].ELITRI, store::ParseDecimalLoose(QString::fromLatin1(c.litres), 5));
+        } else {
+            EXPECT_EQ(QApplication::focusWidget(), b.screen->ELITRI);
+            EXPECT_EQ(b.screen->ELITRI->text(), QString::fromLatin1(c.litres)); // nothing cleared
+        }
+    }
+}
+
 TEST(FinalWasteScreen, LotAvailabilityRebuiltAfterASaveOnlyWithAPackagingPlc)
 {
     for (const bool plc : {false, true}) {
@@ -421,6 +479,7 @@ TEST(FinalWasteScreen, LitresTypedOverTheProposedOnesReplaceThem)
     b.open();
     ASSERT_TRUE(TypeKeys(QStringLiteral("\r\rl1\r")));
     ASSERT_EQ(QApplication::focusWidget(), b.screen->ELITRI);
+    b.t.prompt.answer(true); // 20 l of 300 close the lot: confirmed
     ASSERT_TRUE(TypeKeys(QStringLiteral("20\r\r\r\r")));
     const std::vector<MovementRecord> z = b.wastes();
     ASSERT_EQ(z.size(), 1u) << b.messages().join(u'|').toStdString();

@@ -829,9 +829,9 @@ TEST(PackagingScreen, AReturnOfAProductOfAnEarlierYear)
     EXPECT_NEAR(saved[0].KIWATT, -2.09, 1e-9);
 }
 
-// A sale or an e-AD chosen for modification shows, until a lot is picked again, its own figures as
-// the "max"; the movement modified does not count against its own lot, so selling all that is left
-// plus what the movement itself took warns of nothing.
+// A sale or an e-AD chosen for modification shows from the start what its lot has for it: the
+// movement modified does not count against its own lot, so selling all that is left plus what the
+// movement itself took warns of nothing.
 TEST(PackagingScreen, ModifyingASaleOrAnEadCountsItsOwnContainersAsLeft)
 {
     for (const int mode : {2, 4}) {
@@ -846,7 +846,7 @@ TEST(PackagingScreen, ModifyingASaleOrAnEadCountsItsOwnContainersAsLeft)
         b.t.ctx.MovChosen = readRegister(b.t.ctx, "2024", "CND")[1];
         b.open();
         EXPECT_EQ(b.screen->FINALE->text(), QStringLiteral("100"));
-        EXPECT_EQ(b.screen->LMAXCONT->text(), QStringLiteral("max 100"));
+        EXPECT_EQ(b.screen->LMAXCONT->text(), QStringLiteral("max 120"));
         // The lot picked again: all 120 bottles are there for this movement.
         b.t.screens.actions[QStringLiteral("TFSCEGLIMOVIMENTO")] = [&b] { b.t.ctx.ChosenRecordNo = 1; };
         b.screen->BLMOSTO->click();

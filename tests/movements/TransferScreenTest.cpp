@@ -372,6 +372,15 @@ TEST(TransferScreen, AModificationReplacesTheTransferWithOrWithoutItsWaste)
         EXPECT_EQ(s.CANNOTA->text(), QStringLiteral("CARICO"));
         EXPECT_EQ(s.ZELITRI->text(), c.hadWaste ? QStringLiteral("5") : QString());
         EXPECT_EQ(s.ZANNOTA->text(), c.hadWaste ? QStringLiteral("SCARTO") : QString());
+        // From the start, the stock of the lot as it is for the modification (the transfer left
+        // out), not "Hlg condizionati 0 ... max 0" until the lot field is left again; the unload's
+        // own figures stay.
+        EXPECT_EQ(s.MECUBI->text(), QStringLiteral("72"));
+        EXPECT_EQ(s.KILOGR->text(), QStringLiteral("0"));
+        EXPECT_EQ(s.SLMAXHLG->text(), QStringLiteral("max 72"));
+        EXPECT_EQ(s.SLMAXCONT->text(), QStringLiteral("max 20"));
+        EXPECT_EQ(s.SGRAREA->text(), QStringLiteral("12"));
+        EXPECT_EQ(s.SLITPRE->text(), QStringLiteral("30"));
         // the lot's stock leaves out the transfer being modified
         w.typeInto(s.LMOSTO, QStringLiteral("L1"));
         w.enter(s.SANNOTA);

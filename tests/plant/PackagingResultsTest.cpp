@@ -66,6 +66,16 @@ Outcome registerYear(TestContext& t, int year = 2024)
     return run;
 }
 
+// What a run that registered nothing and had nothing to report says.
+QString nothingNew(int year)
+{
+    return QStringLiteral("Nessun dato nuovo da protocollare per l'anno %1").arg(year);
+}
+QString nothingReceived(int year)
+{
+    return QStringLiteral("Nessun dato ricevuto dal PLC per l'anno %1: niente da protocollare").arg(year);
+}
+
 QStringList framed(const QStringList& lines)
 {
     return QStringList{QStringLiteral("Elaborazione in corso...")} + lines
@@ -279,7 +289,7 @@ TEST(PackagingResults, AResultWithoutContainersMadeStaysPendingWithItsOwnError)
         writeResults(t, 2024, {result("ORD1", "10/03/2024", "L1", c.made, 0.33)});
         for (int run = 0; run < 2; ++run) { // a pending result is named again at every run
             const Outcome outcome = registerYear(t);
-            EXPECT_EQ(outcome.log, framed(run == 0 || c.made <= 0 ? QStringList{c.line} : QStringList{})) << c.made;
+            EXPECT_EQ(outcome.log, framed(run == 0 || c.made <= 0 ? QStringList{c.line} : QStringList{nothingNew(2024)})) << c.made;
             EXPECT_EQ(outcome.lotRebuilds, run == 0 && c.made > 0 ? 1 : 0) << c.made;
         }
         EXPECT_EQ(readRegister(t.ctx, "2024", "CND").size(), c.made > 0 ? 1u : 0u) << c.made;
@@ -365,7 +375,7 @@ TEST(PackagingResults, EachResultIsRegisteredOnce)
     run = registerYear(t);
     EXPECT_EQ(run.log, framed({QStringLiteral("OK 11/03/2024 lotto L1 10 x 0,33 BIONDA")}));
     run = registerYear(t);
-    EXPECT_EQ(run.log, framed({}));
+    EXPECT_EQ(run.log, framed({nothingNew(2024)}));
     EXPECT_EQ(readRegister(t.ctx, "2024", "CND").size(), 3u);
 }
 
@@ -375,7 +385,7 @@ TEST(PackagingResults, AYearWithoutResultsRegistersNothing)
     standardFixture(t);
     writeResults(t, 2023, {result("ORD1", "10/03/2023", "L1", 600, 0.33)});
     const Outcome run = registerYear(t);
-    EXPECT_EQ(run.log, framed({}));
+    EXPECT_EQ(run.log, framed({nothingReceived(2024)}));
     EXPECT_FALSE(MovementFile(t.registers("2024.CND")).exists());
 }
 

@@ -289,6 +289,36 @@ TEST(PlantFiles, TemperaturesOfLastYearAndThisYearGoToTheirFolderYearsFilesEvery
     EXPECT_EQ(Filed(t, 2024, plant::TemperatureExt).size(), 4u);
 }
 
+// The menu's load says when it loaded nothing: no log where the thermometers' program should write
+// it, or a log with nothing new; a load that filed temperatures says nothing.
+TEST(PlantFiles, TheMenuLoadOfTemperaturesSaysWhenThereWasNothing)
+{
+    const struct {
+        const char* log; // nullptr: no FERM.CSV
+        std::size_t filed;
+        const char* message; // %1 this year's folder
+    } cases[] = {
+        {nullptr, 0, "Nessuna temperatura da caricare: il programma delle temperature non ha scritto il file FERM.CSV "
+                     "nella cartella %1"},
+        {"", 0, "Nessuna nuova temperatura da caricare"},
+        {"Fermentatore;data;temp\r\n", 0, "Nessuna nuova temperatura da caricare"},
+        {"1;14/03/2024 08:00:00;11\r\n", 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log ? c.log : "no log");
+        TestContext t;
+        if (c.log)
+            Write(t.ctx.LogFolder / "2024" / "FERM.CSV", c.log);
+        plant::LoadTemperatures(t.ctx);
+        EXPECT_EQ(Filed(t, 2024, plant::TemperatureExt).size(), c.filed);
+        const QStringList expected
+            = c.message ? QStringList{QString::fromUtf8(c.message)
+                                          .replace(QStringLiteral("%1"), store::PathText(t.ctx.LogFolder / "2024"))}
+                        : QStringList{};
+        EXPECT_EQ(t.prompt.messages(), expected) << t.prompt.messages().join(u'|').toStdString();
+    }
+}
+
 // The plant program may still be writing the last line of its log when the import takes it over:
 // that line waits for its end, whether the program finishes it in the copy it still holds open or
 // writes the rest into the new log it starts, and is then filed once, whole.

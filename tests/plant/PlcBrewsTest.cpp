@@ -78,6 +78,16 @@ Outcome registerYear(TestContext& t, int year = 2024)
     return *run;
 }
 
+// What a run that registered nothing and had nothing to report says.
+QString nothingNew(int year)
+{
+    return QStringLiteral("Nessun dato nuovo da protocollare per l'anno %1").arg(year);
+}
+QString nothingReceived(int year)
+{
+    return QStringLiteral("Nessun dato ricevuto dal PLC per l'anno %1: niente da protocollare").arg(year);
+}
+
 QStringList framed(const QStringList& lines)
 {
     return QStringList{QStringLiteral("Elaborazione in corso...")} + lines
@@ -317,7 +327,7 @@ TEST(PlcBrews, AnInterruptedRunIsCompletedAndReRunsAddNothing)
     EXPECT_EQ(readRegister(t.ctx, "2024", "MPR").size(), 4u); // the unloads are not made again
 
     run = registerYear(t);
-    EXPECT_EQ(run.log, framed({}));
+    EXPECT_EQ(run.log, framed({nothingNew(2024)}));
     EXPECT_EQ(readRegister(t.ctx, "2024", "CTT").size(), 3u);
     EXPECT_EQ(readRegister(t.ctx, "2024", "MPR").size(), 4u);
 }
@@ -358,7 +368,7 @@ TEST(PlcBrews, AYearWithoutRowsRunsNoExport)
     t.ctx.Installation.PackagingPlc = true;
     t.ctx.Installation.BrewhousePlc = true;
     const Outcome run = registerYear(t);
-    EXPECT_EQ(run.log, framed({}));
+    EXPECT_EQ(run.log, framed({nothingReceived(2024)}));
     EXPECT_EQ(run.lotRebuilds + run.preventiveExports, 0);
 }
 

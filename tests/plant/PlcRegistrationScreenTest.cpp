@@ -2,6 +2,7 @@
 #include "plant/TFREGINDUSTRIA40.h"
 #include "plant/TFREGINDUSTRIA40COTTE.h"
 
+#include "store/Dates.h"
 #include "store/IoError.h"
 #include "store/RecordFile.h"
 #include "support/Fixtures.h"
@@ -102,7 +103,7 @@ TEST(PlcRegistrationScreen, OnlyAYearFrom2019To2060Registers)
         QApplication::processEvents();
         EXPECT_EQ(screen.BCONF->isVisible(), !c.runs) << c.year;
         EXPECT_EQ(screen.BFINE->isVisible(), c.runs) << c.year;
-        EXPECT_EQ(logOf(screen).size(), c.runs ? 2 : 0) << c.year;
+        EXPECT_EQ(logOf(screen).size(), c.runs ? 3 : 0) << c.year; // with the line saying there was nothing
         if (!c.runs)
             EXPECT_EQ(QApplication::focusWidget(), screen.ANNOPLC) << c.year;
     }
@@ -165,7 +166,9 @@ TEST(PlcRegistrationScreen, ARegistrationThenAnotherAfterShowingAgain)
     EXPECT_TRUE(screen.BCONF->isVisible());
     EXPECT_TRUE(logOf(screen).isEmpty());
     screen.BCONF->click();
-    EXPECT_EQ(logOf(screen), (QStringList{QStringLiteral("Elaborazione in corso..."), rule,
+    // Nothing new to register, and the screen says so instead of only ending.
+    EXPECT_EQ(logOf(screen), (QStringList{QStringLiteral("Elaborazione in corso..."),
+                                          QStringLiteral("Nessun dato nuovo da protocollare per l'anno 2024"), rule,
                                           QStringLiteral("Elaborazione TERMINATA")}));
     EXPECT_EQ(readRegister(t.ctx, "2024", "CND").size(), 1u);
 }
@@ -211,7 +214,10 @@ TEST(PlcRegistrationScreen, AFailingImportWhenShownIsToldAndTheScreenStaysUsable
     EXPECT_TRUE(screen.BCONF->isVisible());
     EXPECT_FALSE(screen.BFINE->isVisible());
     screen.BCONF->click();
-    EXPECT_EQ(logOf(screen).size(), 2);
+    EXPECT_EQ(logOf(screen), (QStringList{QStringLiteral("Elaborazione in corso..."),
+                                          QStringLiteral("Nessun dato ricevuto dal PLC per l'anno %1: niente da "
+                                                         "protocollare").arg(store::YearText(t.ctx.today())),
+                                          QStringLiteral("Elaborazione TERMINATA")}));
 }
 
 } // namespace

@@ -292,6 +292,8 @@ TEST_F(PackagedScreenTest, ConfirmingPreviewsWritesTheCopyAndClearsOnlyTheFreeFi
     const auto csv = t.ctx.TempFolder / "RICERCA_CONDIZIONATI.CSV";
     EXPECT_EQ(screen.lfile->text(), prints::CsvSavedText(csv)) << "named as soon as CONFERMA is entered";
     screen.BCONF->click();
+    QApplication::processEvents(); // the layout makes room for the line naming the copy
+    EXPECT_GE(screen.lfile->width(), screen.lfile->sizeHint().width()) << "the whole path is shown";
     ASSERT_EQ(t.preview.shown.size(), 1u);
     EXPECT_EQ(t.preview.shown[0].job.format.orientation, prints::Orientation::Landscape);
     EXPECT_EQ(Listed(csv), (QStringList{"S2", "R3"}));
