@@ -165,9 +165,15 @@ platform::MailServer MailServerFor(const store::Context& ctx, const PecAccount& 
     platform::MailServer server;
     server.host = account.server.trimmed();
     server.port = PortNumber(account.port);
+    const bool implicitTls = server.port == 465;
+    // The port may be given with the server ("host:port"): the choice still says which protection.
+    if (const std::optional<platform::HostAndPort> address = platform::SplitHostPort(server.host, server.port)) {
+        server.host = address->host;
+        server.port = address->port;
+    }
     if (!account.encrypted)
         server.security = platform::MailSecurity::None;
-    else if (server.port == 465)
+    else if (implicitTls)
         server.security = platform::MailSecurity::ImplicitTls;
     else
         server.security = platform::MailSecurity::StartTls;

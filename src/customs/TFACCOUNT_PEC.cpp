@@ -152,13 +152,16 @@ TFACCOUNT_PEC::TFACCOUNT_PEC(store::Context& ctx, QWidget* parent) : QDialog(par
     layout->addLayout(buttons);
     resize(620, 0);
 
-    // Enter moves from field to field on to CONFERMA. The signature's file dialog comes last, after
-    // the buttons: an Enter typed ahead after the password must never open it, nor put a secret
-    // typed blind into its file name.
+    // Enter moves from field to field on to CONFERMA. Enter after the server goes to the address,
+    // passing over the providers' presets, which Tab reaches: an address typed after that Enter
+    // must never fall on a choice and be lost. The signature's file dialog comes last, after the
+    // buttons: an Enter typed ahead after the password must never open it, nor put a secret typed
+    // blind into its file name.
     QWidget* order[] = {ST1250_0, RSMTPItems[0], RSMTPItems[1], ST1250_1, st1250_2, INTERI_0Items[0], INTERI_0Items[1],
                         INTERI_0Items[2], INTERI_1, INTERI_2, INTERI_3, ST1250_3, BCONF, BABBANDONA, BIMMAGINE};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+    kit::MoveFocusOnEnter(ST1250_0, ST1250_1);
 
     kit::RadioGroupKeys(ports_);
     kit::RadioGroupKeys(providers_, [this] { RSMTPClick(providers_->checkedId()); });
@@ -229,7 +232,8 @@ QWidget* TFACCOUNT_PEC::CheckFields()
     const QString server = ST1250_0->text().trimmed();
     const QString password = st1250_2->text().trimmed();
     QWidget* faulty = nullptr;
-    if (server < QLatin1String(".") || !platform::IsHostName(server))
+    const std::optional<platform::HostAndPort> address = platform::SplitHostPort(server, 0);
+    if (server < QLatin1String(".") || !address || !platform::IsHostName(address->host))
         faulty = ST1250_0;
     else if (!platform::IsMailAddress(ST1250_1->text().trimmed()))
         faulty = ST1250_1;

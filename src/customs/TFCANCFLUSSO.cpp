@@ -80,8 +80,11 @@ TFCANCFLUSSO::TFCANCFLUSSO(store::Context& ctx, QWidget* parent) : QDialog(paren
     kit::ForceCapitals(ECONF);
     ECONF->setFixedWidth(ECONF->fontMetrics().horizontalAdvance(QStringLiteral("WWW")) + 16);
     BABBANDONA = kit::MakeButton(this, "BABBANDONA", "&Abbandona");
-    for (QLineEdit* field : {LANNO, MDARI, INUCO, ECONF})
+    for (QLineEdit* field : {LANNO, MDARI, INUCO})
         kit::MoveFocusOnEnter(field);
+    // Enter after "SI" leaves the confirmation for the year, which re-activates; Tab goes on to
+    // "Abbandona", and going there re-activates nothing.
+    kit::MoveFocusOnEnter(ECONF, LANNO);
     EnterLeavesCheckList(CELENCO, ECONF); // Space ticks a record, Enter moves on to the confirmation
     for (QPushButton* button : {BTUTTI, BNESSUNO, BABBANDONA}) {
         button->setAutoDefault(false);
@@ -114,9 +117,8 @@ TFCANCFLUSSO::TFCANCFLUSSO(store::Context& ctx, QWidget* parent) : QDialog(paren
     layout->addWidget(notice(this, QStringLiteral("SE e SOLO SE LA NOTA INIZIA CON IL CARATTERE \"E\" ALLORA SIGNIFICA CHE IL DATO E' STATO SCARTATO .")));
     layout->addLayout(confirm);
 
-    // The confirmation comes last, so that Enter or Tab from it leaves it for the year (and
-    // re-activates on "SI"); "Abbandona" is reached from it only going back.
-    QWidget* order[] = {LANNO, MDARI, INUCO, CELENCO, BTUTTI, BNESSUNO, BABBANDONA, ECONF};
+    // The confirmation comes before "Abbandona", as on the screen.
+    QWidget* order[] = {LANNO, MDARI, INUCO, CELENCO, BTUTTI, BNESSUNO, ECONF, BABBANDONA};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     for (QLineEdit* field : {LANNO, MDARI, INUCO, ECONF})

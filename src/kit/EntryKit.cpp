@@ -12,8 +12,12 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QVariant>
 #include <QScreen>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -69,7 +73,150 @@ bool minusGoesFirst(const QLineEdit* field)
     return from == 0 && !text.mid(length).contains(u'-');
 }
 
+// The rules for every text field of the program.
+// A field the clerk enters by keyboard (Tab, Enter, a check or a list sending the focus there, a
+// screen opening on it) has its whole text selected, and so has a field whose text the program puts
+// in while the clerk is in it (a proposal, the degrees of the lot picked from the list). What is
+// typed next replaces the text instead of being added to it: typing 13 over "12,4" gives 13, never
+// "12,413". A field entered with the mouse keeps the caret where it was clicked, and a field the
+// clerk comes back to from another program, with the text he left in it, is left as it was.
+// Tab leaves a text of several lines as it leaves every other field, instead of typing a tab, and
+// Enter moves on from one that is only there to be read.
+class KeyboardEntryRules final : public QObject {
+public:
+    explicit KeyboardEntryRules(QApplication* application) : QObject(application)
+    {
+        application->installEventFilter(this);
+        connect(application, &QApplication::focusChanged, this, &KeyboardEntryRules::focusChanged);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            if (auto* text = qobject_cast<QTextEdit*>(watched))
+                text->setTabChangesFocus(true);
+            else if (auto* plain = qobject_cast<QPlainTextEdit*>(watched))
+                plain->setTabChangesFocus(true);
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event)) && readOnlyText(watched)) {
+            FocusNextField(static_cast<QWidget*>(watched));
+            return true;
+        }
+        auto* field = qobject_cast<QLineEdit*>(watched);
+        if (!field)
+            return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            focusIn(field, static_cast<QFocusEvent*>(event)->reason());
+            break;
+        case QEvent::FocusOut:
+            // Left because the window lost the focus: coming back with the same text resumes.
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
+                field->setProperty(leftText, field->text());
+            else
+                field->setProperty(leftText, QVariant());
+            break;
+        case QEvent::KeyPress: {
+            auto* keyEvent = static_cast<QKeyEvent*>(event);
+            const int key = keyEvent->key();
+            const bool movesOn = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab
+                || key == Qt::Key_Backtab || key == Qt::Key_Escape;
+            if (refusedByMask(field, keyEvent)) // it would empty the selection and put nothing in
+                return refuse();
+            typing_ = movesOn ? nullptr : field;
+            break;
+        }
+        case QEvent::InputMethod:
+        case QEvent::Drop:
+            typing_ = field;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* leftText = "kitTextLeftByDeactivation";
+
+    // A character that a field with a mask of digits (a date, a time) does not take. Typed over the
+    // selected text it would empty the field and put nothing in: it is refused as any key filter
+    // refuses a key, and the text stays.
+    static bool refusedByMask(const QLineEdit* field, const QKeyEvent* key)
+    {
+        const QString mask = field->inputMask().section(u';', 0, 0);
+        if (mask.isEmpty() || isControlKey(key) || key->text().front() < u' ')
+            return false;
+        const QChar c = key->text().front();
+        if (c.isDigit())
+            return false;
+        static const QString digitsOnly = QStringLiteral("90#d<>!");
+        for (const QChar m : mask)
+            if (m.isLetter() && !digitsOnly.contains(m))
+                return false; // a mask that takes letters judges for itself
+        return !mask.contains(c) || digitsOnly.contains(c);
+    }
+
+    // A text of several lines that is there to be read (a flow's outcome): Enter moves on from it.
+    static bool readOnlyText(QObject* watched)
+    {
+        if (auto* text = qobject_cast<QTextEdit*>(watched))
+            return text->isReadOnly();
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(watched))
+            return plain->isReadOnly();
+        return false;
+    }
+
+    void focusIn(QLineEdit* field, Qt::FocusReason reason)
+    {
+        if (!field->property(watchedText).toBool()) {
+            field->setProperty(watchedText, true);
+            connect(field, &QLineEdit::textChanged, this, [this, field] { textPutIn(field); });
+        }
+        const QVariant left = field->property(leftText);
+        field->setProperty(leftText, QVariant());
+        if (reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason)
+            return;
+        if (reason == Qt::ActiveWindowFocusReason && left.isValid() && left.toString() == field->text())
+            return;
+        // The field handles its own focus-in after this filter (and moves the caret, in a field with
+        // an input mask); the selection is made once the focus change is complete.
+        entering_ = field;
+    }
+
+    void focusChanged(QWidget*, QWidget* now)
+    {
+        typing_ = nullptr;
+        QPointer<QLineEdit> entering = entering_;
+        entering_ = nullptr;
+        if (entering && now == entering && QApplication::focusWidget() == entering && !entering->isReadOnly())
+            entering->selectAll();
+    }
+
+    // The text changed while the clerk is in the field, other than by what he types there.
+    void textPutIn(QLineEdit* field)
+    {
+        if (field != typing_ && QApplication::focusWidget() == field && field->isActiveWindow() && !field->isReadOnly())
+            field->selectAll();
+    }
+
+    static constexpr const char* watchedText = "kitTextWatched";
+    QPointer<QLineEdit> entering_;
+    QPointer<QLineEdit> typing_;
+};
+
+void InstallKeyboardEntryRules()
+{
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        new KeyboardEntryRules(application);
+}
+
 } // namespace
+
+// Every program and test that uses the entry kit has the rules, from the moment its application exists.
+Q_COREAPP_STARTUP_FUNCTION(InstallKeyboardEntryRules)
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption)
 {
@@ -207,13 +354,6 @@ void ButtonsLastInTabOrder(QWidget* window, const QList<QWidget*>& buttons)
     }
 }
 
-void Propose(QLineEdit* field, const QString& text)
-{
-    field->setText(text);
-    if (field->hasFocus())
-        field->selectAll();
-}
-
 void MoveFocusOnEnter(QWidget* field)
 {
     new KeyFilter(field, [field](QLineEdit*, QKeyEvent* key) {
@@ -224,9 +364,42 @@ void MoveFocusOnEnter(QWidget* field)
     });
 }
 
+namespace {
+
+// A group entered by keyboard on a choice that is not the chosen one (Qt's own Tab goes to the
+// first, or the last going back) has the focus moved onto the chosen one.
+class ChosenTakesTheFocus final : public QObject {
+public:
+    ChosenTakesTheFocus(QAbstractButton* choice, QList<QAbstractButton*> choices)
+        : QObject(choice), choice_(choice), choices_(std::move(choices))
+    {
+        choice->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn || choice_->isChecked())
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+            return false;
+        if (QAbstractButton* chosen = entryChoice(choices_, choice_->window()); chosen && chosen->isChecked())
+            chosen->setFocus(reason);
+        return false;
+    }
+
+private:
+    QAbstractButton* choice_;
+    QList<QAbstractButton*> choices_;
+};
+
+} // namespace
+
 void RadioGroupKeys(const QList<QAbstractButton*>& choices, std::function<void()> chosenByKey)
 {
     for (QAbstractButton* button : choices) {
+        new ChosenTakesTheFocus(button, choices);
         new KeyFilter(button, [button, choices, chosenByKey](QLineEdit*, QKeyEvent* key) {
             if (isEnter(key)) {
                 FocusNextField(button);
@@ -239,14 +412,14 @@ void RadioGroupKeys(const QList<QAbstractButton*>& choices, std::function<void()
                 step = 1;
             if (step == 0 || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
                 return false;
-            const auto count = choices.size();
-            const auto at = choices.indexOf(button);
-            for (qsizetype i = 1; i < count; ++i) {
-                QAbstractButton* target = choices.at(((at + step * i) % count + count) % count);
+            // The arrows stop at the first and the last choice: Up on the first never wraps round
+            // to the last.
+            for (qsizetype at = choices.indexOf(button) + step; at >= 0 && at < choices.size(); at += step) {
+                QAbstractButton* target = choices.at(at);
                 if (!usable(target, button->window()))
                     continue;
-                target->setFocus(Qt::TabFocusReason);
                 target->setChecked(true);
+                target->setFocus(Qt::TabFocusReason);
                 if (chosenByKey)
                     chosenByKey();
                 break;
@@ -532,16 +705,9 @@ void FieldExits::focusChanged(QWidget* old, QWidget* now)
     const auto it = handlers_.find(old);
     if (it == handlers_.end())
         return;
-    // A check that fills the field just entered (the lot's degrees, the litres left, a proposed
-    // number) leaves the cursor at the end of the new text; selected, the text is replaced by what
-    // the clerk types next instead of being added to.
-    auto* entered = qobject_cast<QLineEdit*>(now);
-    const QString before = entered ? entered->text() : QString();
     running_ = true; // a handler that moves the focus does not start another check
     it->second(now);
     running_ = false;
-    if (entered && QApplication::focusWidget() == entered && !entered->isReadOnly() && entered->text() != before)
-        entered->selectAll();
 }
 
 void UntouchedFlag::watch(QWidget* field)

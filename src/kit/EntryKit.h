@@ -22,6 +22,14 @@ class Context;
 namespace kit {
 
 // Small pieces every entry screen uses, so that all of them behave alike.
+//
+// One rule holds for every text field without a call: a field the clerk enters by keyboard (Tab,
+// Enter, the return from a pick list or a message, a check sending the focus back, a screen opening
+// on it) has its whole text selected, and so has a field whose text the program puts in while the
+// clerk is in it (a proposed number, the degrees of the lot picked). What is typed then replaces the
+// text instead of being added to it, in masked fields too. A field clicked with the mouse, or
+// returned to from another program with its text unchanged, keeps its caret. Tab leaves a text of
+// several lines (the mail text) as it leaves any other field.
 
 // A push button with its object name and caption. It is never the screen's default button: Enter
 // typed in a field moves on to the next field and never presses a button the focus is not on; Enter
@@ -45,10 +53,6 @@ private:
 // screen's minimum size allows) and moved inside it.
 void FitOnScreen(QWidget* window);
 
-// A proposed value put into `field`. When the focus is already in the field (the proposal is made as
-// the clerk arrives there), the proposal is selected, so that what is typed next replaces it instead
-// of being added to its end.
-void Propose(QLineEdit* field, const QString& text);
 
 // `buttons`, in their order, put after every other control of `window` that Tab reaches: buttons
 // made before the screen's own fields would otherwise be reached by Enter and Tab before them.

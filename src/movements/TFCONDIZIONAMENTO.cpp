@@ -455,7 +455,7 @@ void TFCONDIZIONAMENTO::raiseCounter()
 {
     counter_ = builder_.proposedOperationNumber();
     if (mode() == 1 && NUMDOC->text().trimmed().isEmpty())
-        kit::Propose(NUMDOC, QString::number(counter_));
+        NUMDOC->setText(QString::number(counter_));
 }
 
 bool TFCONDIZIONAMENTO::DATMOVExit()

@@ -473,7 +473,7 @@ void TFPRODUZIONE::propose(double day)
     if (proposal.startReading > 0)
         INIZIO->setText(QString::number(proposal.startReading));
     if (!proposal.brewNumber.isEmpty())
-        kit::Propose(NUMDOC, proposal.brewNumber);
+        NUMDOC->setText(proposal.brewNumber);
 }
 
 void TFPRODUZIONE::focusMoved(QWidget* old, QWidget* now)

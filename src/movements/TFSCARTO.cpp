@@ -169,7 +169,7 @@ void TFSCARTO::dateStep()
 {
     buildLots();
     if (NUMDOC->text().trimmed().isEmpty())
-        kit::Propose(NUMDOC, QString::number(builder_.proposedOperationNumber()));
+        NUMDOC->setText(QString::number(builder_.proposedOperationNumber()));
 }
 
 bool TFSCARTO::DATMOVExit()

@@ -256,7 +256,7 @@ bool TFTRAVASI::DATMOVExit()
         return false;
     }
     if (NUMDOC->text().trimmed().isEmpty())
-        kit::Propose(NUMDOC, QString::number(builder_.proposedOperationNumber()));
+        NUMDOC->setText(QString::number(builder_.proposedOperationNumber()));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "plant/MachineDataFiles.h"
 #include "plant/PlantAccounts.h"
 #include "platform/CurlFtpSession.h"
+#include "platform/MailAddress.h"
 #include "platform/Prompt.h"
 #include "store/Context.h"
 #include "store/Cp1252.h"
@@ -258,7 +259,7 @@ void RunFtpImport(store::Context& ctx, FtpMachine machine, const FtpAccount& acc
     QStringList fetched;
 
     platform::FtpServer server;
-    const std::optional<HostAndPort> address = SplitHostPort(account.host, server.port);
+    const std::optional<platform::HostAndPort> address = platform::SplitHostPort(account.host, server.port);
     server.host = address ? address->host : account.host.trimmed();
     server.port = address ? address->port : 0;
     server.user = account.user.trimmed();

@@ -3,6 +3,7 @@
 #include "kit/EntryKit.h"
 #include "plant/PlantAccounts.h"
 #include "platform/CurlImapSession.h"
+#include "platform/MailAddress.h"
 #include "platform/Prompt.h"
 #include "platform/ReceivedMail.h"
 #include "platform/Screens.h"
@@ -55,7 +56,7 @@ void ReadMailbox(store::Context& ctx, const MailAccount& account, kit::WaitCurso
         server.security = platform::ImapServer::Security::ImplicitTls;
     }
     // The port may be given with the server ("host:port"): the choice still says which protection.
-    if (const std::optional<HostAndPort> address = SplitHostPort(server.host, server.port)) {
+    if (const std::optional<platform::HostAndPort> address = platform::SplitHostPort(server.host, server.port)) {
         server.host = address->host;
         server.port = address->port;
     }

@@ -122,17 +122,4 @@ void SaveMailAccount(store::Context& ctx, const MailAccount& account)
     WriteOnly(MailAccountFile(ctx), r);
 }
 
-std::optional<HostAndPort> SplitHostPort(const QString& text, int defaultPort)
-{
-    const QString trimmed = text.trimmed();
-    const qsizetype colon = trimmed.lastIndexOf(u':');
-    if (colon < 0)
-        return HostAndPort{trimmed, defaultPort};
-    bool ok = false;
-    const int port = trimmed.mid(colon + 1).toInt(&ok);
-    if (!ok || port < 1 || port > 65535)
-        return std::nullopt;
-    return HostAndPort{trimmed.left(colon), port};
-}
-
 } // namespace plant

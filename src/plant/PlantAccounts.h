@@ -49,11 +49,4 @@ std::filesystem::path MailAccountFile(const store::Context& ctx);
 std::optional<MailAccount> LoadMailAccount(store::Context& ctx);
 void SaveMailAccount(store::Context& ctx, const MailAccount& account);
 
-// "host" or "host:port" of a server field; nothing when the port is not a port number.
-struct HostAndPort {
-    QString host;
-    int port = 0;
-};
-std::optional<HostAndPort> SplitHostPort(const QString& text, int defaultPort);
-
 } // namespace plant

@@ -91,7 +91,7 @@ ReportJob PrepareJob(const store::Context& ctx, const ReportSetup& setup)
     job.printerName = ReportPrinterName(ctx);
     job.format.paper = setup.a4Paper ? QPageSize(QPageSize::A4) : PrinterPaper(job.printerName);
     job.format.orientation = setup.orientation;
-    job.pdfFolder = ctx.TempFolder;
+    job.pdfFolder = UserDocumentsFolder();
     return job;
 }
 

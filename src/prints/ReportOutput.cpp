@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGraphicsView>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -178,6 +180,14 @@ QAction* PrintAction(const QPrintPreviewDialog& dialog)
     return nullptr;
 }
 
+std::filesystem::path UserDocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return store::PathFromText(documents);
+    return store::PathFromText(QDir::homePath());
+}
+
 std::filesystem::path ProposedPdfFile(const std::filesystem::path& folder, const QString& reportName)
 {
     if (folder.empty())
@@ -228,6 +238,8 @@ std::unique_ptr<QPrintPreviewDialog> MakePreviewDialog(const ReportDocument& doc
     // The print dialog, where a PDF is saved, would propose the job's name in the home folder:
     // the window's print button opens one that proposes the report's own file.
     QAction* print = PrintAction(*dialog);
+    if (print)
+        print->setShortcut(QKeySequence::Print);
     if (print && widget && !proposedPdf.empty()) {
         QObject::disconnect(print, nullptr, dialog.get(), nullptr);
         QPrintPreviewDialog* preview = dialog.get();

@@ -41,12 +41,17 @@ void WriteReportPdf(const ReportDocument& document, const std::filesystem::path&
 // no folder.
 std::filesystem::path ProposedPdfFile(const std::filesystem::path& folder, const QString& reportName);
 
+// Where a PDF saved from a preview is proposed: the user's documents folder, or the home folder
+// where there is none, never the program's hidden work folder, where a clerk would not find it.
+std::filesystem::path UserDocumentsFolder();
+
 // The preview window's print button.
 QAction* PrintAction(const QPrintPreviewDialog& dialog);
 
 // The preview window of a document over `printer` (set up for it here): titled "Report
 // Preview", maximised, its pages drawn from the document and zoomed to the page width once
-// shown. From it the user prints, with the system's print dialog, or saves a PDF, which the print
+// shown. From it the user prints (its button or Ctrl+P), with the system's print dialog, or saves a
+// PDF, which the print
 // dialog proposes as `proposedPdf` (when not empty). The document and the printer must outlive
 // the window.
 std::unique_ptr<QPrintPreviewDialog> MakePreviewDialog(const ReportDocument& document, QPrinter& printer,

@@ -43,9 +43,11 @@ TFSTAREG_MP_PERIODO::TFSTAREG_MP_PERIODO(store::Context& ctx, QWidget* parent)
     row->addWidget(BPRODDO);
     ownFields->addLayout(row);
 
+    // Enter and Tab go from the material on to the next field: a material not in the table opens the
+    // list by itself. "Elenco" is reached last, after the screen's buttons.
     setTabOrder(options->MDAAL, TBIRRA);
-    setTabOrder(TBIRRA, BPRODDO);
-    setTabOrder(BPRODDO, options->ST12502);
+    setTabOrder(TBIRRA, options->ST12502);
+    setTabOrder(BABBANDONA, BPRODDO);
 
     exits_->on(TBIRRA, [this](QWidget* next) {
         // The list button opens the list itself; leaving the screen asks for nothing.

@@ -29,6 +29,7 @@ TFIMPOSTALASTAMPANTE::TFIMPOSTALASTAMPANTE(store::Context& ctx, QWidget* parent)
     BABBANDONA->setObjectName(QStringLiteral("BABBANDONA"));
 
     LISTA->setSelectionMode(QAbstractItemView::SingleSelection);
+    kit::MoveFocusOnEnter(LISTA, BCONF); // the printer chosen with the arrows, Enter goes on to CONFERMA
     for (QPushButton* button : {BCONF, BABBANDONA}) {
         kit::PressOnEnter(button);
         button->setAutoDefault(false);

@@ -116,14 +116,16 @@ TFDATIAZIENDA::TFDATIAZIENDA(store::Context& ctx, QWidget* parent) : QDialog(par
     DUFFDOG->setFocusPolicy(Qt::NoFocus);
     DUFFDOG->setMinimumWidth(DUFFDOG->fontMetrics().horizontalAdvance(QString(40, u'n')));
 
-    // The "..." buttons take no focus: pressing one does not leave the office field, so its
-    // check does not open a second list.
+    // The "..." buttons are reached from the office field by Tab (Enter passes over them), and a
+    // click on one does not take the focus: going to them is not leaving the office field, so its
+    // check does not open a list first. An office not yet in the table is added with the second.
     auto dots = [this](QPushButton*& button, const char* name, const QString& hint) {
         button = new QPushButton(QStringLiteral("..."), this);
         button->setObjectName(QString::fromLatin1(name));
         button->setToolTip(hint);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setAutoDefault(false);
+        kit::PressOnEnter(button);
         button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 16);
     };
     dots(BUFFDOG, "BUFFDOG", QStringLiteral("mostra la tabella"));
@@ -153,6 +155,10 @@ TFDATIAZIENDA::TFDATIAZIENDA(store::Context& ctx, QWidget* parent) : QDialog(par
     CODUTE = field(GCREDENZIALI, LCODUTE, "CODUTE", 4, true);
     INDIR2 = field(GCREDENZIALI, LINDIR2, "INDIR2", 20, true);
     CITTA2 = field(GCREDENZIALI, LCITTA2, "CITTA2", 20, false);
+    kit::MoveFocusOnEnter(UFFDO1, CAUESO);
+    setTabOrder(UFFDO1, BUFFDOG);
+    setTabOrder(BUFFDOG, BNUFFDOG);
+    setTabOrder(BNUFFDOG, CAUESO);
     CODUTE->setToolTip(QStringLiteral("Digitare il codice attribuito dal Sistema Telematico Doganale"));
     CITTA2->setEchoMode(QLineEdit::Password);
 
@@ -224,11 +230,12 @@ TFDATIAZIENDA::TFDATIAZIENDA(store::Context& ctx, QWidget* parent) : QDialog(par
     layout->addStretch();
     layout->addLayout(buttons);
 
-    // Leaving a field for "Abbandona" checks nothing: the user is going away.
+    // Leaving a field for "Abbandona" checks nothing: the user is going away. Nor does going from
+    // the office to its "..." buttons.
     exits_ = new kit::FieldExits(this);
     auto onExit = [this](QLineEdit* edit, bool (TFDATIAZIENDA::*exit)()) {
         exits_->on(edit, [this, exit](QWidget* next) {
-            if (next != BABBANDONA)
+            if (next != BABBANDONA && next != BUFFDOG && next != BNUFFDOG)
                 stopped_ = !(this->*exit)();
         });
     };

@@ -120,7 +120,6 @@ void TFGIACENZE::FormShow()
     BCONF->show();
     refusalShown_ = false;
     LANNO->setFocus();
-    LANNO->selectAll();
 }
 
 bool TFGIACENZE::LANNOExit()

@@ -226,6 +226,7 @@ TEST(AccountScreen, AFaultyFieldGetsTheFocusAndNothingIsSaved)
     const Case cases[] = {
         {"empty server", &TFACCOUNT_PEC::ST1250_0, "  "},
         {"server with a path", &TFACCOUNT_PEC::ST1250_0, "smtp.pec.it/x"},
+        {"server with a port that is not one", &TFACCOUNT_PEC::ST1250_0, "smtp.pec.it:70000"},
         {"own address not an address", &TFACCOUNT_PEC::ST1250_1, "birrificio"},
         {"empty password", &TFACCOUNT_PEC::st1250_2, " "},
         {"recipients without @", &TFACCOUNT_PEC::ST1250_3, "dogana"},
@@ -333,6 +334,21 @@ TEST(LetterHandOver, TheMailScreenOpensWithTheKindOfTheLetter)
 // The keyboard alone, from the server to CONFERMA: Enter moves through the provider and port groups
 // (an arrow chooses the port) and the boxes, never opens the signature's file dialog, and Enter on
 // CONFERMA saves.
+// Tab from the server reaches the providers' presets, and the arrows choose one.
+TEST(AccountScreen, TabFromTheServerReachesThePresets)
+{
+    TestContext t;
+    Shown<TFACCOUNT_PEC> s(t);
+    ASSERT_EQ(QApplication::focusWidget(), s.screen.ST1250_0);
+    ASSERT_TRUE(testing_support::PressKey(Qt::Key_Tab));
+    EXPECT_EQ(QApplication::focusWidget(), s.screen.RSMTPItems[0]);
+    ASSERT_TRUE(testing_support::PressKey(Qt::Key_Down));
+    EXPECT_TRUE(s.screen.RSMTPItems[1]->isChecked());
+    EXPECT_NE(s.screen.ST1250_0->text(), QString());
+    ASSERT_TRUE(testing_support::TypeKeys(QStringLiteral("\r")));
+    EXPECT_EQ(QApplication::focusWidget(), s.screen.ST1250_1);
+}
+
 TEST(AccountScreen, TheKeyboardAloneGoesFromTheServerToTheSave)
 {
     TestContext t;
@@ -340,9 +356,11 @@ TEST(AccountScreen, TheKeyboardAloneGoesFromTheServerToTheSave)
     ASSERT_EQ(QApplication::focusWidget(), s.screen.ST1250_0);
     using testing_support::PressKey;
     using testing_support::TypeKeys;
-    ASSERT_TRUE(TypeKeys(QStringLiteral("smtps.pec.prova.test\r")));
-    EXPECT_EQ(QApplication::focusWidget(), s.screen.RSMTPItems[0]);
-    ASSERT_TRUE(TypeKeys(QStringLiteral("\r") + kOwn + u'\r' + kPassword + u'\r'));
+    // Enter after the server goes to the address, passing over the providers' presets, so that
+    // the address typed next lands in its field.
+    ASSERT_TRUE(TypeKeys(QStringLiteral("127.0.0.1:8025\r")));
+    EXPECT_EQ(QApplication::focusWidget(), s.screen.ST1250_1);
+    ASSERT_TRUE(TypeKeys(kOwn + u'\r' + kPassword + u'\r'));
     EXPECT_EQ(QApplication::focusWidget(), s.screen.INTERI_0Items[1]); // the port chosen
     ASSERT_TRUE(PressKey(Qt::Key_Right));
     EXPECT_TRUE(s.screen.INTERI_0Items[2]->isChecked());
@@ -353,7 +371,7 @@ TEST(AccountScreen, TheKeyboardAloneGoesFromTheServerToTheSave)
     for (const auto& shown : t.prompt.shown())
         EXPECT_NE(shown.kind, testing_support::ScriptedPrompt::Kind::FileDialog) << shown.text.toStdString();
     const PecAccount saved = LoadPecAccount(t.ctx).value();
-    EXPECT_EQ(saved.server, QStringLiteral("smtps.pec.prova.test"));
+    EXPECT_EQ(saved.server, QStringLiteral("127.0.0.1:8025")); // the port written with the server is taken
     EXPECT_EQ(saved.address, kOwn);
     EXPECT_EQ(saved.password, kPassword);
     EXPECT_EQ(saved.recipients, kCustoms);

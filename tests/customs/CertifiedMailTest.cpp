@@ -402,6 +402,33 @@ TEST(CertifiedMailSending, PortAndEncryptionChooseHowTheServerIsReached)
     }
 }
 
+// A port written with the server ("host:port") is the port connected to; the port choice still says
+// which protection.
+TEST(CertifiedMailSending, APortWrittenWithTheServerIsTaken)
+{
+    const struct {
+        const char* server;
+        int portChoice;
+        const char* host;
+        int port;
+        platform::MailSecurity security;
+    } cases[] = {
+        {"smtps.pec.prova.test", 1, "smtps.pec.prova.test", 465, platform::MailSecurity::ImplicitTls},
+        {"127.0.0.1:8025", 1, "127.0.0.1", 8025, platform::MailSecurity::ImplicitTls},
+        {" 127.0.0.1:8025 ", 2, "127.0.0.1", 8025, platform::MailSecurity::StartTls},
+    };
+    TestContext t;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        PecAccount a = account(c.portChoice);
+        a.server = QString::fromLatin1(c.server);
+        const platform::MailServer server = MailServerFor(t.ctx, a);
+        EXPECT_EQ(server.host, QString::fromLatin1(c.host));
+        EXPECT_EQ(server.port, c.port);
+        EXPECT_EQ(server.security, c.security);
+    }
+}
+
 // What the customs office receives, read back by the server's own mail parser.
 TEST(CertifiedMailSending, TheOfficeGetsSubjectBodyAndPdfAsSentToEveryRecipient)
 {

@@ -269,6 +269,29 @@ TEST(ReactivationScreen, ConfirmationLeftWithARealMessageBox)
     EXPECT_FALSE(screen->isVisible());
 }
 
+// Tab goes from the tick buttons to the "SI" field and then to "Abbandona": typed "si", Enter
+// re-activates; Tab from "SI" to "Abbandona" and Enter there leave without re-activating.
+TEST(ReactivationScreen, TheSiFieldComesBeforeAbbandona)
+{
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave);
+        Reactivation r;
+        testing_support::ShowActive(r.screen.get());
+        r.screen->BNESSUNO->setFocus(Qt::OtherFocusReason); // leaving the date lists the flow again
+        r.screen->CELENCO->item(0)->setCheckState(Qt::Checked);
+        ASSERT_TRUE(testing_support::PressKey(Qt::Key_Tab));
+        ASSERT_EQ(QApplication::focusWidget(), r.screen->ECONF);
+        ASSERT_TRUE(testing_support::TypeKeys(QStringLiteral("si")));
+        if (leave) {
+            ASSERT_TRUE(testing_support::PressKey(Qt::Key_Tab));
+            ASSERT_EQ(QApplication::focusWidget(), r.screen->BABBANDONA);
+        }
+        ASSERT_TRUE(testing_support::TypeKeys(QStringLiteral("\r")));
+        EXPECT_FALSE(r.screen->isVisible());
+        EXPECT_EQ(flowNumbers(r.t.ctx), leave ? (std::vector<int>{3, 3, 3, 0, 0}) : (std::vector<int>{0, 3, 3, 0, 0}));
+    }
+}
+
 TEST(ReactivationScreen, ARecordReplacedByACorrectionStaysSentAndTheUserIsTold)
 {
     TestContext t;

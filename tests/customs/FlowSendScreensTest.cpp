@@ -922,6 +922,34 @@ TEST(OutsideFlowScreens, ASigningProgramThatCannotStartIsNamedAndNothingFollows)
 // Enter on the list of records to send moves on past "Tutti" and "Nessuno" to what follows them, on
 // both flow screens: a record the clerk unticked stays unticked, and a second Enter goes on to the
 // confirmation instead of pressing "Tutti" again and again. Nothing is confirmed by the first Enter.
+// Enter alone from the flow's date, the screen as it opens: date, number, year, the list of records
+// and on to CONFERMA, on both flow screens, with nothing shown on the way.
+TEST(IntegratedFlowScreen, EnterAloneGoesFromTheDateToConferma)
+{
+    CustomsFake fake({{}, {}});
+    Office o(fake);
+    const auto walk = [&o](QDialog* screen, QWidget* confirm) {
+        SCOPED_TRACE(screen->objectName().toStdString());
+        testing_support::ShowActive(screen);
+        QStringList path;
+        for (int i = 0; i < 8 && QApplication::focusWidget() != confirm; ++i) {
+            path << QApplication::focusWidget()->objectName();
+            testing_support::TypeKeys(QStringLiteral("\r"));
+        }
+        EXPECT_EQ(QApplication::focusWidget(), confirm) << path.join(u' ').toStdString();
+        EXPECT_TRUE(screen->isVisible());
+        EXPECT_TRUE(o.t.prompt.shown().empty());
+    };
+    {
+        auto screen = open<TFCREAFIRMAINVIACHILKAT>(o.t.ctx);
+        walk(screen.get(), screen->BCONF);
+    }
+    {
+        auto screen = open<TFCREAFIRMAINVIAREGISTRO>(o.t.ctx);
+        walk(screen.get(), screen->BCONF);
+    }
+}
+
 TEST(IntegratedFlowScreen, EnterOnTheListOfRecordsMovesOnPastTheTickButtons)
 {
     CustomsFake fake({{}, {}});

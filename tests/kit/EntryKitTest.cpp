@@ -10,6 +10,9 @@
 #include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -220,7 +223,7 @@ TEST(EntryKit, EnterMovesOnThroughRadioGroupsAndPressesOnlyTheButtonItIsTypedOn)
 {
     struct Case {
         const char* name;
-        int start;   // 0 the field, 1-3 a choice (id + 1), 4 CONFERMA
+        int start;   // 0 the field, 1-3 a choice (id + 1), 4 CONFERMA, 5 the field after the group
         int key;
         const char* focusAfter; // "field", "choice0".."choice2", "after", "confirm"
         int chosen;  // the choice made afterwards
@@ -232,6 +235,10 @@ TEST(EntryKit, EnterMovesOnThroughRadioGroupsAndPressesOnlyTheButtonItIsTypedOn)
         {"Enter on a choice not chosen moves on too", 1, Qt::Key_Enter, "after", 1, 0, 0},
         {"the right arrow chooses the next choice", 2, Qt::Key_Right, "choice2", 2, 1, 0},
         {"the up arrow chooses the one before", 2, Qt::Key_Up, "choice0", 0, 1, 0},
+        {"the up arrow on the first choice stays there", 1, Qt::Key_Up, "choice0", 1, 0, 0},
+        {"the down arrow on the last choice stays there", 3, Qt::Key_Down, "choice2", 1, 0, 0},
+        {"Tab from the field enters the group on its chosen choice", 0, Qt::Key_Tab, "choice1", 1, 0, 0},
+        {"Shift+Tab from after the group enters it on its chosen choice", 5, Qt::Key_Backtab, "choice1", 1, 0, 0},
         {"Enter on CONFERMA presses it", 4, Qt::Key_Return, "confirm", 1, 0, 1},
     };
     for (const Case& c : cases) {
@@ -241,8 +248,9 @@ TEST(EntryKit, EnterMovesOnThroughRadioGroupsAndPressesOnlyTheButtonItIsTypedOn)
         EXPECT_FALSE(f.confirm->autoDefault() || f.confirm->isDefault());
         QWidget* start = c.start == 0 ? static_cast<QWidget*>(f.field)
             : c.start == 4            ? static_cast<QWidget*>(f.confirm)
+            : c.start == 5            ? static_cast<QWidget*>(f.after)
                                       : static_cast<QWidget*>(f.group->button(c.start - 1));
-        start->setFocus(Qt::TabFocusReason);
+        start->setFocus(Qt::OtherFocusReason);
         QApplication::processEvents();
         press(QApplication::focusWidget(), c.key);
         QApplication::processEvents();
@@ -293,4 +301,124 @@ TEST(EntryKit, ALotFieldWritesCapitalsAndGivesTheFocusBackWhenNoLotIsFound)
         EXPECT_EQ(lists, c.lists);
         EXPECT_EQ(QApplication::focusWidget(), c.backInTheField ? static_cast<QWidget*>(f.first) : f.second);
     }
+}
+
+// The one rule of every text field: entered by keyboard, or filled by the program while the clerk is
+// in it, its whole text is selected, so that what is typed replaces it; entered with the mouse, or
+// come back to from another window with the text left in it, it keeps the caret.
+TEST(EntryKit, AFieldEnteredByKeyboardIsTypedOverAndOneClickedKeepsItsCaret)
+{
+    struct Case {
+        const char* name;
+        void (*arrive)(Form&); // from the first field to the second, which holds "12,4"
+        const char* result;     // after typing "13"
+    } cases[] = {
+        {"Tab", [](Form& f) { press(f.first, Qt::Key_Tab); }, "13"},
+        {"Shift+Tab from the field after it", [](Form& f) {
+             f.third->setFocus(Qt::MouseFocusReason);
+             press(f.third, Qt::Key_Backtab);
+         }, "13"},
+        {"Enter", [](Form& f) {
+             kit::MoveFocusOnEnter(f.first);
+             press(f.first, Qt::Key_Return);
+         }, "13"},
+        {"a check sending the focus there", [](Form& f) { f.second->setFocus(Qt::OtherFocusReason); }, "13"},
+        {"filled by a check as the clerk arrives", [](Form& f) {
+             f.second->setText(QString());
+             kit::FieldExits* exits = new kit::FieldExits(&f.window);
+             exits->on(f.first, [&f](QWidget*) { f.second->setText(QStringLiteral("12,4")); });
+             press(f.first, Qt::Key_Tab);
+         }, "13"},
+        {"filled while the clerk is in it", [](Form& f) {
+             f.second->setFocus(Qt::MouseFocusReason);
+             f.second->setText(QStringLiteral("12,5"));
+         }, "13"},
+        {"back from a list that filled it", [](Form& f) {
+             f.second->setFocus(Qt::MouseFocusReason);
+             QWidget list;
+             list.show();
+             QApplication::setActiveWindow(&list);
+             f.second->setText(QStringLiteral("12,5"));
+             QApplication::setActiveWindow(&f.window);
+         }, "13"},
+        {"a click", [](Form& f) { f.second->setFocus(Qt::MouseFocusReason); }, "12,413"},
+        {"back from another window, the text unchanged", [](Form& f) {
+             f.second->setFocus(Qt::MouseFocusReason);
+             QWidget other;
+             other.show();
+             QApplication::setActiveWindow(&other);
+             QApplication::setActiveWindow(&f.window);
+         }, "12,413"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form f;
+        f.second->setText(QStringLiteral("12,4"));
+        c.arrive(f);
+        ASSERT_EQ(QApplication::focusWidget(), f.second);
+        type(f.second, QStringLiteral("13"));
+        EXPECT_EQ(f.second->text(), QString::fromLatin1(c.result));
+    }
+}
+
+// A full field with a limit or a mask takes what is typed over it: the year 2027 of a four-character
+// field the screen opens on becomes 2026 (typing was ignored), and a date field keeps nothing of the
+// date it held (Qt would overwrite from its start, leaving the old year behind).
+TEST(EntryKit, AFullFieldWithALimitOrAMaskIsTypedOverToo)
+{
+    Form f;
+    f.second->setMaxLength(4);
+    kit::AcceptDigits(f.second);
+    f.second->setText(QStringLiteral("2027"));
+    kit::MakeDateField(f.third);
+    f.third->setText(QStringLiteral("18/12/2026"));
+    f.second->setFocus(Qt::OtherFocusReason);
+    type(f.second, QStringLiteral("2026"));
+    EXPECT_EQ(f.second->text(), QStringLiteral("2026"));
+    press(f.second, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), f.third);
+    type(f.third, QStringLiteral("a")); // a key the date does not take leaves it whole
+    EXPECT_EQ(f.third->text(), QStringLiteral("18/12/2026"));
+    type(f.third, QStringLiteral("0102"));
+    EXPECT_EQ(kit::DateFieldText(f.third), QStringLiteral("01/02/"));
+}
+
+// A field a check sends the clerk back to after a real message box is typed over.
+TEST(EntryKit, AFieldACheckSendsBackToAfterAMessageIsTypedOver)
+{
+    Form f;
+    f.first->setText(QStringLiteral("37,08"));
+    kit::FieldExits exits(&f.window);
+    exits.on(f.first, [&f](QWidget*) {
+        QTimer::singleShot(50, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->accept();
+        });
+        QMessageBox::information(&f.window, QStringLiteral("QUERNALDO"), QStringLiteral("IMPORTO ERRATO"));
+        f.first->setFocus(Qt::OtherFocusReason);
+        QApplication::setActiveWindow(&f.window);
+    });
+    f.first->setFocus(Qt::MouseFocusReason);
+    press(f.first, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), f.first);
+    type(f.first, QStringLiteral("40"));
+    EXPECT_EQ(f.first->text(), QStringLiteral("40"));
+}
+
+// Tab leaves a text of several lines, as it leaves a field, instead of typing a tab into it.
+TEST(EntryKit, TabLeavesATextOfSeveralLines)
+{
+    Form f;
+    auto* text = new QTextEdit(&f.window);
+    f.window.layout()->addWidget(text);
+    QWidget::setTabOrder(f.first, text);
+    QWidget::setTabOrder(text, f.second);
+    text->show();
+    text->setFocus(Qt::MouseFocusReason);
+    type(text, QStringLiteral("Spett."));
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QApplication::sendEvent(text, &tab);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("Spett."));
+    EXPECT_EQ(QApplication::focusWidget(), f.second);
 }

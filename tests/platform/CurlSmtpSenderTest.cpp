@@ -304,3 +304,32 @@ TEST(MailAddresses, ARecipientListIsSplitAtCommasAndTrimmed)
     EXPECT_EQ(platform::SplitAddressList(u" a@b.it , c@d.it,,  "), QStringList({QStringLiteral("a@b.it"), QStringLiteral("c@d.it")}));
     EXPECT_TRUE(platform::SplitAddressList(u" , ").isEmpty());
 }
+
+// A server field takes "host" or "host:port"; a port that is not one gives nothing.
+TEST(MailAddresses, AServerFieldIsSplitIntoHostAndPort)
+{
+    const struct {
+        const char* text;
+        bool valid;
+        const char* host;
+        int port;
+    } cases[] = {
+        {"smtp.pec.it", true, "smtp.pec.it", 465},
+        {" 127.0.0.1:8025 ", true, "127.0.0.1", 8025},
+        {"smtp.pec.it:1", true, "smtp.pec.it", 1},
+        {"smtp.pec.it:65535", true, "smtp.pec.it", 65535},
+        {"smtp.pec.it:0", false, "", 0},
+        {"smtp.pec.it:65536", false, "", 0},
+        {"smtp.pec.it:porta", false, "", 0},
+        {"smtp.pec.it:", false, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<platform::HostAndPort> split = platform::SplitHostPort(QString::fromLatin1(c.text), 465);
+        ASSERT_EQ(split.has_value(), c.valid);
+        if (split) {
+            EXPECT_EQ(split->host, QString::fromLatin1(c.host));
+            EXPECT_EQ(split->port, c.port);
+        }
+    }
+}

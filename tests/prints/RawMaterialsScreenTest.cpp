@@ -5,6 +5,7 @@
 #include "prints/TFSTAREG_MP_PERIODO.h"
 #include "support/Fixtures.h"
 #include "support/MessageBoxes.h"
+#include "support/Keys.h"
 #include "support/TestContext.h"
 
 #include "store/RecordFile.h"
@@ -123,6 +124,34 @@ TEST(RawMaterialsPeriodScreen, ANameNotInTheTableOpensThePickListAndBlocksTheRep
     p.screen.BPRODDO->click();
     EXPECT_EQ(p.screen.TBIRRA->text(), QStringLiteral("LUPPOLO"));
     EXPECT_TRUE(t.prompt.shown().empty());
+}
+
+// Enter alone: a material not in the table opens the list from the field itself; the material
+// picked, Enter goes on through the fields to CONFERMA, never onto "Elenco", which only Tab reaches,
+// after the screen's buttons.
+TEST(RawMaterialsPeriodScreen, EnterGoesFromTheMaterialToConfermaAndTabReachesElencoLast)
+{
+    TestContext t;
+    WriteMarch(t);
+    PeriodScreen p(t);
+    p.show();
+    t.screens.actions[QStringLiteral("TFLISTVIEW")] = [&] { t.ctx.ListChoice = 2; };
+    p.screen.TBIRRA->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testing_support::TypeKeys(QStringLiteral("segale\r")));
+    EXPECT_EQ(t.screens.shown, QStringList{QStringLiteral("TFLISTVIEW")});
+    EXPECT_EQ(p.screen.TBIRRA->text(), QStringLiteral("LUPPOLO"));
+    ASSERT_EQ(QApplication::focusWidget(), p.screen.TBIRRA);
+    QStringList path;
+    for (int i = 0; i < 12 && QApplication::focusWidget() != p.screen.BCONF; ++i) {
+        ASSERT_NE(QApplication::focusWidget(), p.screen.BPRODDO) << path.join(u' ').toStdString();
+        ASSERT_TRUE(testing_support::TypeKeys(QStringLiteral("\r")));
+        path << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), p.screen.BCONF) << path.join(u' ').toStdString();
+    EXPECT_EQ(t.screens.shown.size(), 1);
+    p.screen.BABBANDONA->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(testing_support::PressKey(Qt::Key_Tab));
+    EXPECT_EQ(QApplication::focusWidget(), p.screen.BPRODDO);
 }
 
 TEST(RawMaterialsPeriodScreen, ConfirmingPrintsTheMaterialAndEmptiesTheField)

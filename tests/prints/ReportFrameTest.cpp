@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QKeyEvent>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -281,9 +283,56 @@ TEST(PreviewDialog, TheReportsFileNameIsMadeFromItsNameInTheFolder)
     EXPECT_TRUE(ProposedPdfFile({}, QStringLiteral("Registro")).empty());
 }
 
-TEST(PreviewDialog, ThePrintDialogProposesThePdfUnderTheReportScreensCaptionInTheWorkFolder)
+namespace {
+
+// The user's home folder set to `home` while it lives (the documents folder is found under it).
+class HomeFolder {
+public:
+    explicit HomeFolder(const std::filesystem::path& home)
+        : home_(qgetenv("HOME")), config_(qgetenv("XDG_CONFIG_HOME")), hadConfig_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", QFile::encodeName(store::PathText(home)));
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    ~HomeFolder()
+    {
+        qputenv("HOME", home_);
+        if (hadConfig_)
+            qputenv("XDG_CONFIG_HOME", config_);
+    }
+    HomeFolder(const HomeFolder&) = delete;
+    HomeFolder& operator=(const HomeFolder&) = delete;
+
+private:
+    QByteArray home_;
+    QByteArray config_;
+    bool hadConfig_;
+};
+
+} // namespace
+
+// The PDF is proposed where a clerk finds it: the documents folder, or the home folder when there is
+// none; never the hidden work folder.
+TEST(PreviewDialog, APdfIsProposedInTheUsersDocumentsFolder)
 {
     TestContext t;
+    const std::filesystem::path home = t.dir / "casa";
+    std::filesystem::create_directories(home);
+    HomeFolder clerk(home);
+    EXPECT_EQ(UserDocumentsFolder(), home);
+    std::filesystem::create_directories(home / "Documents");
+    EXPECT_EQ(UserDocumentsFolder(), home / "Documents");
+    EXPECT_EQ(PrepareJob(t.ctx, {Orientation::Portrait}).pdfFolder, home / "Documents");
+}
+
+// Ctrl+P in the preview opens the print dialog, which proposes the PDF under the report screen's
+// caption in the documents folder.
+TEST(PreviewDialog, CtrlPOpensThePrintDialogWithThePdfUnderTheReportScreensCaption)
+{
+    TestContext t;
+    const std::filesystem::path home = t.dir / "casa";
+    std::filesystem::create_directories(home / "Documents");
+    HomeFolder clerk(home);
     DialogPreview preview;
     t.ctx.attach(preview);
     QDialog screen;
@@ -310,9 +359,13 @@ TEST(PreviewDialog, ThePrintDialogProposesThePdfUnderTheReportScreensCaptionInTh
         } else if (auto* previewWindow = qobject_cast<QPrintPreviewDialog*>(modal); previewWindow && previewWindow->isVisible()) {
             if (printDialogs == 0) {
                 // Pressed once, after this tick: a timer does not tick again while its own tick runs.
-                if (QAction* print = PrintAction(*previewWindow); print && !pressed) {
+                if (!pressed) {
                     pressed = true;
-                    QTimer::singleShot(0, print, &QAction::trigger);
+                    QTimer::singleShot(0, previewWindow, [previewWindow] {
+                        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : previewWindow;
+                        QKeyEvent key(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier, QStringLiteral("\x10"));
+                        QApplication::sendEvent(target, &key);
+                    });
                 }
             } else {
                 previewWindow->reject();
@@ -332,5 +385,5 @@ TEST(PreviewDialog, ThePrintDialogProposesThePdfUnderTheReportScreensCaptionInTh
 
     EXPECT_EQ(printDialogs, 1);
     EXPECT_EQ(proposed, QStringList{QDir::toNativeSeparators(store::PathText(
-                            t.ctx.TempFolder / "Registro della birra condizionata in accisa assolta per PERIODO.pdf"))});
+                            home / "Documents" / "Registro della birra condizionata in accisa assolta per PERIODO.pdf"))});
 }

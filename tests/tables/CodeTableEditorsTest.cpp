@@ -260,8 +260,9 @@ TEST(CodeEditor, TheConfirmButtonRefusesTheFocusAndTheClickOfThatPressSavesNothi
     EXPECT_EQ(t.prompt.messages().size(), 1);
     EXPECT_EQ(readBytes(t.data("TA03.TAB")), before);
 
-    // Corrected, the code lets the focus through and the button saves.
-    type(screen->LE1, QStringLiteral("9"));
+    // Corrected, the code lets the focus through and the button saves. The code the check sent the
+    // clerk back to is typed over.
+    type(screen->LE1, QStringLiteral("IT0079"));
     EXPECT_EQ(screen->LE1->text(), QStringLiteral("IT0079"));
     screen->BCONF->setFocus();
     QApplication::processEvents();

@@ -407,6 +407,38 @@ TEST(CompanyScreen, TheDotButtonsPickOrCreateAnOffice)
               (QStringList{QStringLiteral("TFLISTVIEW"), QStringLiteral("TFCODICI"), QStringLiteral("TFCODICI")}));
 }
 
+// An office not yet in the table: Enter opens the (empty) list, Esc there brings the clerk back, and
+// Tab from the office reaches the two "..." buttons without opening the list again; Enter on the
+// second adds the office, which fills the field. Enter from the office passes over the buttons.
+TEST(CompanyScreen, TheButtonThatAddsAnOfficeIsReachedByTab)
+{
+    TestContext t;
+    CompanyScreen s(t);
+    testing_support::ShowActive(s.screen.get());
+    t.screens.actions["TFCODICI"] = [&t] {
+        t.ctx.EditTableRecord.ST1250[0] = "IT999000  ";
+        t.ctx.EditTableRecord.ST1250[1] = "UFFICIO NUOVO";
+    };
+    s->UFFDO1->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(testing_support::TypeKeys(QStringLiteral("it999000\r")));
+    EXPECT_EQ(t.screens.shown, QStringList{QStringLiteral("TFLISTVIEW")});
+    ASSERT_EQ(QApplication::focusWidget(), s->UFFDO1);
+    ASSERT_TRUE(testing_support::PressKey(Qt::Key_Tab));
+    EXPECT_EQ(QApplication::focusWidget(), s->BUFFDOG);
+    ASSERT_TRUE(testing_support::PressKey(Qt::Key_Tab));
+    EXPECT_EQ(QApplication::focusWidget(), s->BNUFFDOG);
+    EXPECT_EQ(t.screens.shown, QStringList{QStringLiteral("TFLISTVIEW")});
+    ASSERT_TRUE(testing_support::TypeKeys(QStringLiteral("\r")));
+    EXPECT_EQ(t.screens.shown, (QStringList{QStringLiteral("TFLISTVIEW"), QStringLiteral("TFCODICI")}));
+    EXPECT_EQ(s->UFFDO1->text(), QStringLiteral("IT999000"));
+    EXPECT_EQ(s->DUFFDOG->text(), QStringLiteral("UFFICIO NUOVO"));
+    ASSERT_EQ(QApplication::focusWidget(), s->UFFDO1);
+    // A known office: Enter goes on to the meter kind.
+    s->UFFDO1->setText(QStringLiteral("IT301000"));
+    ASSERT_TRUE(testing_support::TypeKeys(QStringLiteral("\r")));
+    EXPECT_EQ(QApplication::focusWidget(), s->CAUESO);
+}
+
 TEST(CompanyScreen, SavingKeepsWhatOtherScreensOwnAndProtectsThePassword)
 {
     TestContext t;
