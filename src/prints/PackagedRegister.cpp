@@ -64,8 +64,15 @@ struct Title {
 struct TitleRow {
     double offset; // below the frame's top rule, in LH
     double size;
-    bool turned;
     std::vector<Title> titles;
+};
+
+// Titles turned to read upwards, side by side in one narrow column of the title band.
+struct TurnedTitles {
+    double from, to;             // the column's rules, in u
+    double bandTop, bandBottom;  // the band's rules below the frame's top rule, in LH
+    double size;                 // the size they print at when they fit
+    std::vector<const char*> texts;
 };
 
 // Everything in which the two widths of the register differ.
@@ -82,6 +89,7 @@ struct PackagedColumns {
     double dayTotalsAt;  // the day's three totals lines
     std::vector<double> rowVerticals;    // from the top rule to the last row rule
     std::vector<double> totalsVerticals; // from the top rule into the totals boxes
+    std::vector<TurnedTitles> turnedTitles;
     std::vector<TitleRow> titles;
 };
 
@@ -113,10 +121,10 @@ const PackagedColumns& Columns(PackagedWidth width)
         .dayTotalsAt = 92,
         .rowVerticals = {0, 4, 13, 17, 27, 42, 69, 74, 82, 88},
         .totalsVerticals = {94, 102, 110, 116, 122, 130},
+        .turnedTitles = {{0, 4, 0, 4.6, 6, {"N° Progressivo"}},
+                         {13, 17, 0, 4.6, 6, {"C = Carico", "S = Scarico", "Z = Scarto finale"}}},
         .titles = {
-            {2.4, 6, true,
-             {{2.2, "N° Progressivo"}, {14.2, "C = Carico"}, {15.2, "S = Scarico"}, {16.2, "Z = Scarto finale"}}},
-            {1.6, 7, false,
+            {1.6, 7,
              {{22, "Riferimento"},
               {34.5, "N° documento"},
               {71.5, "Grado"},
@@ -124,7 +132,7 @@ const PackagedColumns& Columns(PackagedWidth width)
               {98, "Volume"},
               {113, "Scarto"},
               {119, "Aliquota"}}},
-            {2.4, 7, false,
+            {2.4, 7,
              {{8.5, "Data"},
               {22, "lotto"},
               {34.5, "operazione"},
@@ -138,7 +146,7 @@ const PackagedColumns& Columns(PackagedWidth width)
               {113, "finale"},
               {119, "accisa"},
               {126, "Accisa"}}},
-            {3.3, 7, false,
+            {3.3, 7,
              {{22, "sfuso"},
               {34.5, "confezionamento"},
               {71.5, "reale"},
@@ -178,21 +186,22 @@ const PackagedColumns& Columns(PackagedWidth width)
         .dayTotalsAt = 89,
         .rowVerticals = {0, 4, 13, 17, 27, 42, 69, 73, 80, 85, 131},
         .totalsVerticals = {90, 100, 110, 118, 122, 130},
+        .turnedTitles = {{0, 4, 0, 4.6, 5, {"N° Progr."}},
+                         {13, 17, 0, 4.6, 5, {"C = Carico", "S = Scarico", "Z=Scarto fin."}},
+                         {131, 134, 2.8, 4.6, 5, {"Stato"}}},
         .titles = {
-            {2.4, 5, true, {{2.2, "N° Progr."}, {14.2, "C = Carico"}, {15.2, "S = Scarico"}, {16.2, "Z=Scarto fin."}}},
-            {3.7, 5, true, {{133, "Stato"}}},
-            {1, 6, false, {{169, "TRASFERIMENTO DI BIRRA IN REGIME SOSPENSIVO / ESPORTAZIONE"}}},
-            {2.3, 6, false,
+            {1, 6, {{169, "TRASFERIMENTO DI BIRRA IN REGIME SOSPENSIVO / ESPORTAZIONE"}}},
+            {2.3, 6,
              {{150, "DESTINATARIO UNIONALE-ESPORTAZIONE"}, {185, "Movimento cauzionale"}, {199.5, "Annotazioni,"}}},
-            {3.1, 6, false, {{173, "Accisa"}, {199.5, "estremi PEC,"}}},
-            {3.9, 6, false,
+            {3.1, 6, {{173, "Accisa"}, {199.5, "estremi PEC,"}}},
+            {3.9, 6,
              {{140.5, "codice accisa"},
               {158, "ARC documento di scarico"},
               {173, "sospesa"},
               {181, "impegnata"},
               {189, "residua"},
               {199.5, "nota di ricevimento"}}},
-            {1.6, 6, false,
+            {1.6, 6,
              {{22, "Riferimento"},
               {34.5, "N° documento"},
               {71, "Gr."},
@@ -202,7 +211,7 @@ const PackagedColumns& Columns(PackagedWidth width)
               {95, "Volume"},
               {114, "Scarto"},
               {120, "Aliq."}}},
-            {2.4, 6, false,
+            {2.4, 6,
              {{8.5, "Data"},
               {22, "lotto"},
               {34.5, "operazione"},
@@ -216,7 +225,7 @@ const PackagedColumns& Columns(PackagedWidth width)
               {114, "finale"},
               {120, "accisa"},
               {126.5, "Accisa"}}},
-            {3.3, 6, false,
+            {3.3, 6,
              {{22, "sfuso"},
               {34.5, "confezionamento"},
               {71, "reale"},
@@ -227,7 +236,7 @@ const PackagedColumns& Columns(PackagedWidth width)
               {114, "LT"},
               {120, "ridotta"},
               {126.5, "dovuta"}}},
-            {4.2, 6, false, {{87.5, "tori"}, {120, " "}}},
+            {4.2, 6, {{87.5, "tori"}, {120, " "}}},
         }};
     return width == PackagedWidth::Plain ? plain : wide;
 }
@@ -237,21 +246,52 @@ QString Text(const char* text)
     return QString::fromUtf8(text);
 }
 
+// The largest size, from `group.size` down by half points, at which the group's titles fit their
+// column side by side, a line height each, and each its band with a quarter line clear at either
+// end; never below 3 pt. Leaves the canvas at that size.
+void FitTurnedTitles(ReportCanvas& canvas, const PageGeometry& g, const TurnedTitles& group)
+{
+    const double across = g.at(group.to) - g.at(group.from);
+    const double along = (group.bandBottom - group.bandTop) * g.LH;
+    double size = group.size;
+    for (;; size -= 0.5) {
+        canvas.setFont(kTimes, size);
+        const double LH = canvas.lineHeight();
+        bool fits = static_cast<double>(group.texts.size()) * LH <= across;
+        for (const char* text : group.texts)
+            fits = fits && canvas.textWidth(Text(text)) + LH / 2 <= along;
+        if (fits || size <= 3)
+            return;
+    }
+}
+
+// Each turned title is centred on its band and on its equal share of the column. Across the
+// column its letters take a line height, of which the part below the baseline (turned: to the
+// right of it) is about a fifth, so the baseline lies three tenths of a line right of the share's
+// centre.
+void DrawTurnedTitles(ReportCanvas& canvas, const PageGeometry& g, const TurnedTitles& group, double top)
+{
+    FitTurnedTitles(canvas, g, group);
+    const double LH = canvas.lineHeight();
+    const double share = (g.at(group.to) - g.at(group.from)) / static_cast<double>(group.texts.size());
+    const double middle = top + (group.bandTop + group.bandBottom) / 2 * g.LH;
+    for (std::size_t i = 0; i < group.texts.size(); ++i) {
+        const QString text = Text(group.texts[i]);
+        const double centre = g.at(group.from) + (static_cast<double>(i) + 0.5) * share;
+        canvas.textTurned(centre + 0.3 * LH, middle + canvas.textWidth(text) / 2, text);
+    }
+}
+
 // The column titles on the frame's top rule.
 void DrawColumnTitles(ReportCanvas& canvas, const PageGeometry& g, const PackagedColumns& cols, double top)
 {
+    for (const TurnedTitles& group : cols.turnedTitles)
+        DrawTurnedTitles(canvas, g, group, top);
     for (const TitleRow& row : cols.titles) {
         canvas.setFont(kTimes, row.size);
         const double y = top + row.offset * g.LH;
-        for (const Title& title : row.titles) {
-            const QString text = Text(title.text);
-            if (row.turned)
-                // Turned to read upwards, centred on its column: the baseline's start lies half a
-                // line height left of the position and half the text's width below the line.
-                canvas.textTurned(g.at(title.at) + canvas.lineHeight() / 2, y + canvas.textWidth(text) / 2, text);
-            else
-                canvas.textCentre(g.at(title.at), y, text);
-        }
+        for (const Title& title : row.titles)
+            canvas.textCentre(g.at(title.at), y, Text(title.text));
     }
     SetBaseFont(canvas, g);
 }

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+#include <QImage>
+
 #include <cmath>
 
 using namespace prints;
@@ -236,6 +239,129 @@ TEST(PackagedRows, EveryContainerNameStaysClearOfItsColumnsRulesOnTheRealFonts)
             }
         }
         EXPECT_EQ(seen, 7);
+    }
+}
+
+// ---- Turned column titles -------------------------------------------------------------------
+
+namespace {
+
+// Where the letters of a text turned to read upwards really lie on the page, in inches, from the
+// font's own outlines (not from the line height the report lays them out by).
+QRectF TurnedInk(const DrawOp& op)
+{
+    QImage device(1, 1, QImage::Format_ARGB32);
+    const int dotsPerMeter = static_cast<int>(std::lround(FontMeasurer::kDotsPerInch / 0.0254));
+    device.setDotsPerMeterX(dotsPerMeter);
+    device.setDotsPerMeterY(dotsPerMeter);
+    const QRectF ink = QFontMetricsF(ReportFont(op.font), &device).tightBoundingRect(op.text);
+    const double inch = FontMeasurer::kDotsPerInch;
+    // A quarter turn anticlockwise: along the baseline is up the page, the letters' tops point left.
+    return QRectF(QPointF(op.x + ink.top() / inch, op.y - ink.right() / inch),
+                  QPointF(op.x + ink.bottom() / inch, op.y - ink.left() / inch));
+}
+
+// The nearest rule on each side of `at` among the rules that cross `across`; `vertical` picks
+// the column rules (constant x) or the band rules (constant y).
+std::pair<double, double> RulesAround(const ReportPage& page, bool vertical, double at, double across)
+{
+    double before = -1e9, after = 1e9;
+    for (const DrawOp& op : page.ops) {
+        if (op.kind != DrawOp::Kind::Line)
+            continue;
+        const double pos = vertical ? op.x : op.y, pos2 = vertical ? op.x2 : op.y2;
+        const double from = vertical ? op.y : op.x, to = vertical ? op.y2 : op.x2;
+        if (std::abs(pos - pos2) > 1e-9 || across < std::min(from, to) || across > std::max(from, to))
+            continue;
+        if (pos <= at)
+            before = std::max(before, pos);
+        else
+            after = std::min(after, pos);
+    }
+    return {before, after};
+}
+
+struct TurnedTitleCase {
+    const char* text;
+    double columnFrom, columnTo; // in u
+    double bandFrom, bandTo;     // below the frame's top rule, in LH
+};
+
+} // namespace
+
+TEST(PackagedTitles, EveryTurnedTitleLiesInsideItsColumnAndBandApartFromTheOthersOnTheRealFonts)
+{
+    // Rules are drawn a hundredth of an inch wide on the boundaries: the letters keep that much
+    // clear of them and of each other.
+    const double clear = 0.01;
+    struct Layout {
+        PackagedWidth width;
+        std::vector<TurnedTitleCase> titles;
+    };
+    const std::vector<Layout> layouts{
+        {PackagedWidth::Plain,
+         {{"N° Progressivo", 0, 4, 0, 4.6},
+          {"C = Carico", 13, 17, 0, 4.6},
+          {"S = Scarico", 13, 17, 0, 4.6},
+          {"Z = Scarto finale", 13, 17, 0, 4.6}}},
+        {PackagedWidth::WithGuarantees,
+         {{"N° Progr.", 0, 4, 0, 4.6},
+          {"C = Carico", 13, 17, 0, 4.6},
+          {"S = Scarico", 13, 17, 0, 4.6},
+          {"Z=Scarto fin.", 13, 17, 0, 4.6},
+          {"Stato", 131, 134, 2.8, 4.6}}},
+    };
+    TestContext t;
+    writeRegister(t.ctx, "2024", "CND", {packaged(1, "05/03/2024", "C", 10)});
+    for (const Layout& layout : layouts) {
+        const bool plain = layout.width == PackagedWidth::Plain;
+        for (const bool manual : {false, true}) {
+            SCOPED_TRACE(std::string(plain ? "plain" : "with guarantees") + (manual ? ", hand-written grid" : ""));
+            RegisterJob job = RegisterJobFor("01/03/2024", "31/03/2024", manual ? PrintMode::Headings : PrintMode::Blank);
+            job.manual = manual;
+            ReportJob report;
+            report.format.orientation = Orientation::Landscape;
+            const ReportDocument d = GenerateDocument(report, StandardMeasurer(), [&](ReportCanvas& c) {
+                PrintPackagedRegister(c, t.ctx, job, kPackagedPerPeriod, layout.width);
+            });
+            const ReportPage& page = d.pages.at(manual ? 1 : 0);
+            const FontSpec base{.family = kTimes, .size = plain ? 9.0 : 6.0};
+            const double u = StandardMeasurer().width(base, QStringLiteral("E"));
+            const double LH = StandardMeasurer().lineHeight(base);
+            const double left = d.job.format.width() / 2 - (plain ? 65 : 103) * u;
+            // The frame's top rule: where the rule at LEFT + 13 u starts.
+            double top = 1e9;
+            for (const DrawOp& op : page.ops)
+                if (op.kind == DrawOp::Kind::Line && std::abs(op.x - (left + 13 * u)) < 1e-9 &&
+                    std::abs(op.x2 - op.x) < 1e-9)
+                    top = std::min({top, op.y, op.y2});
+            std::vector<QRectF> inks;
+            for (const TurnedTitleCase& c : layout.titles) {
+                SCOPED_TRACE(c.text);
+                const DrawOp* op = Find(page, c.text);
+                ASSERT_NE(op, nullptr);
+                ASSERT_EQ(op->kind, DrawOp::Kind::TurnedText);
+                const QRectF ink = TurnedInk(*op);
+                const auto [columnFrom, columnTo] = RulesAround(page, true, ink.center().x(), ink.center().y());
+                const auto [bandFrom, bandTo] = RulesAround(page, false, ink.center().y(), ink.center().x());
+                EXPECT_NEAR(columnFrom, left + c.columnFrom * u, 1e-9);
+                EXPECT_NEAR(columnTo, left + c.columnTo * u, 1e-9);
+                EXPECT_NEAR(bandFrom, top + c.bandFrom * LH, 1e-9);
+                EXPECT_NEAR(bandTo, top + c.bandTo * LH, 1e-9);
+                EXPECT_GE(ink.left() - columnFrom, clear);
+                EXPECT_GE(columnTo - ink.right(), clear);
+                EXPECT_GE(ink.top() - bandFrom, clear);
+                EXPECT_GE(bandTo - ink.bottom(), clear);
+                for (const QRectF& other : inks)
+                    EXPECT_FALSE(ink.adjusted(-clear, -clear, clear, clear).intersects(other))
+                        << "too close to another title";
+                inks.push_back(ink);
+            }
+            int turned = 0;
+            for (const DrawOp* op : page.texts())
+                turned += op->kind == DrawOp::Kind::TurnedText ? 1 : 0;
+            EXPECT_EQ(turned, static_cast<int>(layout.titles.size()));
+        }
     }
 }
 
