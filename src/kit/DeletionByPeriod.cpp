@@ -342,6 +342,8 @@ void DeletionByPeriod::deleteOne(const MovementRecord& chosen)
     // takes its load and waste; the other registers have no cascade.
     if (mode_->letter == 'N' && isTransferUnload(trimmed(chosen)))
         DeleteTransfer(ctx_, register_, chosen.Number);
+    else if (mode_->letter == 't')
+        UndoCorrection(ctx_, register_, chosen);
     else
         store::DeleteMovement(ctx_, chosen.Number, register_);
     const store::InstallationSettings& plant = ctx_.Installation;
@@ -359,9 +361,6 @@ void DeletionByPeriod::deleteOne(const MovementRecord& chosen)
     case 'p':
         if (plant.BrewhousePlc)
             ctx_.runPlant(ctx_.Plant.ExportPendingPreventive);
-        break;
-    case 't':
-        UndoCorrection(ctx_, register_, chosen);
         break;
     default:
         break;
@@ -403,26 +402,30 @@ void UndoCorrection(store::Context& ctx, const std::filesystem::path& path, cons
     const qsizetype count = bytes.size() / kSize;
     const std::int32_t correction = cancelling.LinkNumber;
 
+    std::optional<qsizetype> self;
     std::optional<qsizetype> corrected;
     std::optional<qsizetype> replacement;
-    for (qsizetype k = 0; k < count && (!corrected || !replacement); ++k) {
+    for (qsizetype k = 0; k < count; ++k) {
         const MovementRecord record = trimmed(recordAt(bytes, k));
-        if (!corrected && record.Number == correction && record.CorrState == "C")
+        if (!self && record.Number == cancelling.Number)
+            self = k;
+        else if (!corrected && record.Number == correction && record.CorrState == "C")
             corrected = k;
         else if (!replacement && record.LinkNumber == correction && record.CorrState == "R")
             replacement = k;
     }
-    if (!corrected && !replacement) {
+    if (!self && !corrected && !replacement) {
         lock.release();
         return;
     }
 
-    // Both changes in one rewrite of the whole file: the corrected record keeps its place and
-    // the replacement goes, or neither happens.
+    // The three changes in one rewrite of the whole file: the cancelling record and the
+    // replacement go and the corrected record keeps its place, or nothing happens. Two rewrites
+    // would leave, after a kill between them, a correction half undone.
     QByteArray content;
     content.reserve(bytes.size());
     for (qsizetype k = 0; k < count; ++k) {
-        if (replacement && k == *replacement)
+        if ((self && k == *self) || (replacement && k == *replacement))
             continue;
         if (corrected && k == *corrected) {
             MovementRecord restored = recordAt(bytes, k);

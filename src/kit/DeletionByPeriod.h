@@ -109,11 +109,11 @@ private:
 // of the file under its lock. Throws IoError; the file is then as it was.
 void DeleteTransfer(store::Context& ctx, const std::filesystem::path& path, std::int32_t unload);
 
-// Undoes a correction whose cancelling record has just been deleted from the excise file
-// `path`: under the file's lock, the corrected record (numbered as the cancelling record's
-// `LinkNumber`, `CorrState` "C") gets a blank `CorrState` again and the replacement of the same
-// correction (same `LinkNumber`, `CorrState` "R") leaves the file. Throws IoError; the file is
-// then as it was.
+// Undoes the correction whose cancelling record is `cancelling`, in one rewrite of the excise
+// file `path` under its lock: the cancelling record leaves the file, the corrected record
+// (numbered as the cancelling record's `LinkNumber`, `CorrState` "C") gets a blank `CorrState`
+// again and the replacement of the same correction (same `LinkNumber`, `CorrState` "R") leaves the
+// file. Throws IoError; the file is then as it was.
 void UndoCorrection(store::Context& ctx, const std::filesystem::path& path, const store::MovementRecord& cancelling);
 
 } // namespace kit

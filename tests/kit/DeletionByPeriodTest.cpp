@@ -545,6 +545,36 @@ TEST(DeletionByPeriod, DeletingAnUnsentCorrectionBringsBackTheCorrectedRecord)
     EXPECT_FALSE(fs::exists(t.registers("2024.DER$")));
 }
 
+// The cancelling record, the replacement and the corrected record's state change in one rewrite of
+// the register: a kill between two rewrites would leave the correction half undone (the cancelling
+// record gone, the record still marked corrected and its replacement still there).
+TEST(DeletionByPeriod, UndoingACorrectionTakesTheCancellingRecordInTheSameRewrite)
+{
+    TestContext t;
+    const auto excise = [](int number, const char* op, const char* corr, int link) {
+        return mov(number, "16/02/2024", [=](MovementRecord& m) {
+            m.RecKind = "E";
+            m.CODPAE = "01";
+            m.LMOSTO = "2024";
+            m.FlowOp = op;
+            m.CorrState = corr;
+            m.LinkNumber = link;
+        });
+    };
+    const MovementRecord corrected = excise(1, "I", "C", 0);
+    const MovementRecord cancelling = excise(3, "C", "", 1);
+    const MovementRecord replacement = excise(4, "I", "R", 1);
+    writeRegister(t, "2024.DER", {corrected, cancelling, replacement});
+    const fs::path file = t.registers("2024.DER");
+    kit::UndoCorrection(t.ctx, file, cancelling);
+    const std::vector<MovementRecord> left = MovementFile(file).readAll();
+    ASSERT_EQ(left.size(), 1u);
+    MovementRecord restored = corrected;
+    restored.CorrState = " ";
+    EXPECT_EQ(encoded(left[0]), encoded(restored));
+    EXPECT_FALSE(fs::exists(LockPath(file)));
+}
+
 TEST(DeletionByPeriod, ARecordNumberedAsTheLinkButNotMarkedCorrectedKeepsItsState)
 {
     TestContext t;
