@@ -4,6 +4,7 @@
 #include "kit/Screens.h"
 #include "support/Fixtures.h"
 #include "support/Keys.h"
+#include "support/ShowAndClose.h"
 #include "support/TestContext.h"
 
 #include <QApplication>
@@ -18,21 +19,7 @@
 
 namespace {
 
-// Shows a screen through the registry as the menu does (modally) and closes it as soon as it is up;
-// `seen` is given the screen while it is open.
-void showAndClose(kit::ScreenRegistry& registry, const QString& name, const std::function<void(QDialog*)>& seen)
-{
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* screen = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            seen(screen);
-            screen->reject();
-        }
-    });
-    closer.start();
-    registry.show(name);
-}
+using testing_support::showAndClose;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "kit/Screens.h"
 #include "platform/ProgramLook.h"
+#include "support/ShowAndClose.h"
 #include "support/TestContext.h"
 
 #include <QAbstractButton>
@@ -21,22 +22,7 @@
 
 namespace {
 
-// Shows a screen through the registry as the menu does (modally) and closes it as soon as it is up;
-// `seen` is given the screen while it is open.
-void showAndClose(kit::ScreenRegistry& registry, const QString& name, const std::function<void(QDialog*)>& seen)
-{
-    QTimer closer;
-    closer.setInterval(20);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* screen = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            closer.stop();
-            seen(screen);
-            screen->reject();
-        }
-    });
-    closer.start();
-    registry.show(name);
-}
+using testing_support::showAndClose;
 
 // While it lives, the focus moves without the screens hearing of it: their checks on entering and
 // leaving a field would move the focus on or show messages, and only the drawing is looked at here.

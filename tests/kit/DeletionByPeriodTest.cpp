@@ -131,6 +131,22 @@ struct Screen {
     TFCANCMOVIM screen;
 };
 
+// An excise record E of February 2024 with its flow operation, correction state and link.
+MovementRecord excise(int number, const char* op, const char* corr, int link, double flowDate = 0)
+{
+    return mov(number, "16/02/2024", [=](MovementRecord& m) {
+        m.RecKind = "E";
+        m.CODPAE = "01";
+        m.LMOSTO = "2024";
+        m.FlowOp = op;
+        m.CorrState = corr;
+        m.LinkNumber = link;
+        m.FlowDate = flowDate;
+        m.FlowNumber = flowDate != 0 ? 5 : 0;
+        m.KIWATT = 321.5;
+    });
+}
+
 } // namespace
 
 TEST(DeletionByPeriod, ListsEachKindOfMovementWithItsLine)
@@ -508,19 +524,6 @@ TEST(DeletionByPeriod, DeletingABrewTakesItsRawMaterialUnloadsButNotTheOtherWay)
 TEST(DeletionByPeriod, DeletingAnUnsentCorrectionBringsBackTheCorrectedRecord)
 {
     TestContext t;
-    const auto excise = [](int number, const char* op, const char* corr, int link, double flowDate) {
-        return mov(number, "16/02/2024", [=](MovementRecord& m) {
-            m.RecKind = "E";
-            m.CODPAE = "01";
-            m.LMOSTO = "2024";
-            m.FlowOp = op;
-            m.CorrState = corr;
-            m.LinkNumber = link;
-            m.FlowDate = flowDate;
-            m.FlowNumber = flowDate != 0 ? 5 : 0;
-            m.KIWATT = 321.5;
-        });
-    };
     const MovementRecord corrected = excise(1, "I", "C", 0, day("20/01/2024"));
     const MovementRecord otherReplacement = excise(2, "I", "R", 9, 0);
     const MovementRecord cancelling = excise(3, "C", "", 1, 0);
@@ -551,16 +554,6 @@ TEST(DeletionByPeriod, DeletingAnUnsentCorrectionBringsBackTheCorrectedRecord)
 TEST(DeletionByPeriod, UndoingACorrectionTakesTheCancellingRecordInTheSameRewrite)
 {
     TestContext t;
-    const auto excise = [](int number, const char* op, const char* corr, int link) {
-        return mov(number, "16/02/2024", [=](MovementRecord& m) {
-            m.RecKind = "E";
-            m.CODPAE = "01";
-            m.LMOSTO = "2024";
-            m.FlowOp = op;
-            m.CorrState = corr;
-            m.LinkNumber = link;
-        });
-    };
     const MovementRecord corrected = excise(1, "I", "C", 0);
     const MovementRecord cancelling = excise(3, "C", "", 1);
     const MovementRecord replacement = excise(4, "I", "R", 1);
@@ -578,16 +571,6 @@ TEST(DeletionByPeriod, UndoingACorrectionTakesTheCancellingRecordInTheSameRewrit
 TEST(DeletionByPeriod, ARecordNumberedAsTheLinkButNotMarkedCorrectedKeepsItsState)
 {
     TestContext t;
-    const auto excise = [](int number, const char* op, const char* corr, int link) {
-        return mov(number, "16/02/2024", [=](MovementRecord& m) {
-            m.RecKind = "E";
-            m.CODPAE = "01";
-            m.LMOSTO = "2024";
-            m.FlowOp = op;
-            m.CorrState = corr;
-            m.LinkNumber = link;
-        });
-    };
     // Record 1 is itself the unsent replacement of an older correction, not the record corrected.
     const MovementRecord notCorrected = excise(1, "I", "R", 6);
     const MovementRecord cancelling = excise(3, "C", "", 1);
