@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -32,25 +33,17 @@ QString displayed(QString text)
     return text;
 }
 
-// A message box sizes itself as it is shown, leaving room for its caption beside only a narrow
-// title bar's buttons: a short message ("PEC INVIATA") came out with its caption cut to "...".
-class CaptionedBox final : public QMessageBox {
-public:
-    using QMessageBox::QMessageBox;
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QMessageBox::showEvent(event);
-        FitCaption(this);
-    }
-};
-
 int runBox(const QString& caption, const QString& text, QMessageBox::Icon icon,
            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    CaptionedBox box(icon, caption, displayed(text), buttons, QApplication::activeWindow());
+    QMessageBox box(icon, caption, displayed(text), buttons, QApplication::activeWindow());
     box.setDefaultButton(defaultButton);
+    // A message box fixes its own size from its text each time it lays itself out, leaving room for
+    // its caption beside only a narrow title bar's buttons: a short message ("PEC INVIATA") came out
+    // with its caption cut to "...". A text at least as wide as the caption keeps the caption whole
+    // whenever the box sizes itself again.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setMinimumWidth(CaptionWidth(&box));
     return box.exec();
 }
 

@@ -18,11 +18,13 @@ TEST(QtPrompt, AMessageBoxIsWideEnoughForItsCaption)
         int width = 0;
         int needed = 0;
         int textWidth = 0;
+        int looks = 0;
         QTimer closer;
         closer.setInterval(20);
         QObject::connect(&closer, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
+            // Measured once the box has settled: it sizes itself again after it is shown.
+            if (!box || !box->isVisible() || ++looks < 5)
                 return;
             closer.stop();
             width = box->width();
