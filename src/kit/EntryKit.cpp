@@ -104,6 +104,9 @@ protected:
             FocusNextField(static_cast<QWidget*>(watched));
             return true;
         }
+        if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(event))
+            && pressFocusedButton(watched, static_cast<QKeyEvent*>(event)))
+            return true;
         auto* field = qobject_cast<QLineEdit*>(watched);
         if (!field)
             return false;
@@ -157,6 +160,21 @@ private:
             if (m.isLetter() && !digitsOnly.contains(m))
                 return false; // a mask that takes letters judges for itself
         return !mask.contains(c) || digitsOnly.contains(c);
+    }
+
+    // Enter on the button that shows the focus presses that button. Qt presses only an auto-default
+    // button itself; any other passes the key up to its window, which then presses its default button
+    // (CONFERMA, while the focus shows on "Abbandona") or nothing at all. The key reaches the window
+    // only when neither the button nor a filter of its screen took it.
+    static bool pressFocusedButton(QObject* watched, const QKeyEvent* key)
+    {
+        auto* window = qobject_cast<QWidget*>(watched);
+        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (!window || !window->isWindow() || !button || button->window() != window || key->isAutoRepeat()
+            || !button->isVisible() || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
     }
 
     // A text of several lines that is there to be read (a flow's outcome): Enter moves on from it.

@@ -267,6 +267,61 @@ TEST(EntryKit, EnterMovesOnThroughRadioGroupsAndPressesOnlyTheButtonItIsTypedOn)
     }
 }
 
+// Enter on a focused button presses that button, whatever the screen made its default: a screen
+// that made CONFERMA its default pressed CONFERMA on an Enter typed on "Abbandona", and one whose
+// CONFERMA was hidden after use did nothing at all on "Abbandona".
+TEST(EntryKit, EnterOnAFocusedButtonPressesThatButton)
+{
+    struct Case {
+        const char* name;
+        bool confirmDefault; // CONFERMA the window's default button
+        bool confirmHidden;
+        bool abandonAutoDefault;
+    } cases[] = {
+        {"CONFERMA the default", true, false, false},
+        {"CONFERMA the default and hidden", true, true, false},
+        {"no default button", false, false, false},
+        {"Abbandona auto-default, as Qt presses it", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog window;
+        auto* field = new QLineEdit(&window);
+        auto* confirm = new QPushButton(QStringLiteral("&CONFERMA"), &window);
+        auto* abandon = new QPushButton(QStringLiteral("&Abbandona"), &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addWidget(confirm);
+        layout->addWidget(abandon);
+        confirm->setAutoDefault(c.confirmDefault);
+        confirm->setDefault(c.confirmDefault);
+        abandon->setAutoDefault(c.abandonAutoDefault);
+        int confirmed = 0;
+        int abandoned = 0;
+        QObject::connect(confirm, &QPushButton::clicked, [&confirmed] { ++confirmed; });
+        QObject::connect(abandon, &QPushButton::clicked, [&abandoned] { ++abandoned; });
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        confirm->setVisible(!c.confirmHidden);
+        abandon->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), abandon);
+        press(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(abandoned, 1);
+        EXPECT_EQ(confirmed, 0);
+        if (c.abandonAutoDefault)
+            continue;
+        // Enter in a field still goes to the window's default button, as before.
+        field->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        press(field, Qt::Key_Return);
+        EXPECT_EQ(abandoned, 1);
+        EXPECT_EQ(confirmed, c.confirmDefault && !c.confirmHidden ? 1 : 0);
+    }
+}
+
 TEST(EntryKit, ALotFieldWritesCapitalsAndGivesTheFocusBackWhenNoLotIsFound)
 {
     struct Case {
