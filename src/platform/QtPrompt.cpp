@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QLabel>
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -38,12 +38,12 @@ int runBox(const QString& caption, const QString& text, QMessageBox::Icon icon,
 {
     QMessageBox box(icon, caption, displayed(text), buttons, QApplication::activeWindow());
     box.setDefaultButton(defaultButton);
-    // A message box fixes its own size from its text each time it lays itself out, leaving room for
-    // its caption beside only a narrow title bar's buttons: a short message ("PEC INVIATA") came out
-    // with its caption cut to "...". A text at least as wide as the caption keeps the caption whole
-    // whenever the box sizes itself again.
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        label->setMinimumWidth(CaptionWidth(&box));
+    // A message box fixes its own size from its contents each time it lays itself out, leaving room
+    // for its caption beside only a narrow title bar's buttons: a short message ("PEC INVIATA") came
+    // out with its caption cut to "...". A row of buttons at least as wide as the caption keeps the
+    // caption whole whenever the box sizes itself again, and leaves the text its own width.
+    if (auto* row = box.findChild<QDialogButtonBox*>())
+        row->setMinimumWidth(CaptionWidth(&box));
     return box.exec();
 }
 

@@ -3,21 +3,34 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-// A message box with a short text is as wide as its caption needs beside the title bar's buttons
-// (a "PEC INVIATA" box showed its caption cut to "..."), and a long text still widens it as before.
+// A message box is as wide as its caption needs beside the title bar's buttons (a "PEC INVIATA" box
+// showed its caption cut to "..."), a text wider than the caption is not cut to the caption's width,
+// and a long text still widens the box as before.
 TEST(QtPrompt, AMessageBoxIsWideEnoughForItsCaption)
 {
-    const QString caption = QStringLiteral("Quernaldo - comunicazione dell'ufficio");
-    platform::QtPrompt prompt(caption);
-    for (const QString& text : {QStringLiteral("PEC INVIATA"), QString(300, u'W')}) {
+    struct Case {
+        QString caption;
+        QString text;
+    };
+    const QString longCaption = QStringLiteral("Quernaldo - comunicazione dell'ufficio");
+    const Case cases[] = {
+        {longCaption, QStringLiteral("PEC INVIATA")},
+        {QStringLiteral("Quernaldo"), QStringLiteral("NON SONO STATI INDICATI I PERCORSI DELLE APPLICAZIONI")},
+        {longCaption, QString(300, u'W')},
+    };
+    for (const Case& c : cases) {
+        platform::QtPrompt prompt(c.caption);
         int width = 0;
         int needed = 0;
         int textWidth = 0;
+        int textShown = 0;
+        int textNeeded = 0;
         int looks = 0;
         QTimer closer;
         closer.setInterval(20);
@@ -30,16 +43,24 @@ TEST(QtPrompt, AMessageBoxIsWideEnoughForItsCaption)
             width = box->width();
             needed = platform::CaptionWidth(box);
             textWidth = box->fontMetrics().horizontalAdvance(QString(100, u'W'));
+            if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                textShown = label->width();
+                textNeeded = label->minimumSizeHint().width();
+            }
             box->accept();
         });
         closer.start();
-        prompt.showMessage(text);
+        prompt.showMessage(c.text);
         // At least the caption in the title bar's bold font, with room beside it for the buttons.
         QFont bold = QApplication::font();
         bold.setBold(true);
-        EXPECT_GE(needed, QFontMetrics(bold).horizontalAdvance(caption) + 100);
-        EXPECT_GE(width, needed) << text.toStdString();
-        if (text.size() > 100)
+        EXPECT_GE(needed, QFontMetrics(bold).horizontalAdvance(c.caption) + 100);
+        EXPECT_GE(width, needed) << c.text.toStdString();
+        if (c.text.size() > 100) {
             EXPECT_GT(width, std::min(textWidth, needed)) << "a long text keeps its own width";
+        } else {
+            EXPECT_GT(textNeeded, 0);
+            EXPECT_GE(textShown, textNeeded) << "the text is shown whole: " << c.text.toStdString();
+        }
     }
 }
