@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyleOption>
 #include <QWidget>
@@ -36,6 +37,7 @@ public:
                      const QWidget* widget) const override
     {
         const Marked marked(option);
+        const NotDefaultWhileAnotherHasTheFocus notDefault(element, option, widget);
         QProxyStyle::drawControl(element, option, painter, widget);
         // The style marks a focused push button only with the outline it also gives the default
         // button: the one that takes Enter would look focused wherever the focus is.
@@ -75,6 +77,34 @@ private:
     private:
         QStyleOption* option_;
         State saved_;
+    };
+
+    // Enter presses the button that has the focus: while the focus is on another button of the
+    // window ("Abbandona"), the default one (CONFERMA) is drawn as a plain button, not with the
+    // outline that tells where Enter lands.
+    class NotDefaultWhileAnotherHasTheFocus {
+    public:
+        NotDefaultWhileAnotherHasTheFocus(ControlElement element, const QStyleOption* option, const QWidget* widget)
+        {
+            auto* button = const_cast<QStyleOptionButton*>(qstyleoption_cast<const QStyleOptionButton*>(option));
+            if (element != CE_PushButton || !button || !widget || !(button->features & QStyleOptionButton::DefaultButton))
+                return;
+            const auto* focused = qobject_cast<const QPushButton*>(QApplication::focusWidget());
+            if (!focused || focused == widget || focused->window() != widget->window())
+                return;
+            option_ = button;
+            option_->features &= ~QStyleOptionButton::DefaultButton;
+        }
+        ~NotDefaultWhileAnotherHasTheFocus()
+        {
+            if (option_)
+                option_->features |= QStyleOptionButton::DefaultButton;
+        }
+        NotDefaultWhileAnotherHasTheFocus(const NotDefaultWhileAnotherHasTheFocus&) = delete;
+        NotDefaultWhileAnotherHasTheFocus& operator=(const NotDefaultWhileAnotherHasTheFocus&) = delete;
+
+    private:
+        QStyleOptionButton* option_ = nullptr;
     };
 
     static void drawFocusedFrame(const QStyleOption* option, QPainter* painter)
@@ -154,6 +184,16 @@ void InstallProgramLook(QApplication& application)
 {
     QApplication::setStyle(new FocusShownStyle);
     application.installEventFilter(new CaptionFitter(&application));
+    // The default button's outline follows the focus (see above): it is drawn again whenever the
+    // focus moves within a window. Only the widget reaching the focus is looked at: the one that
+    // lost it may be in the middle of its destruction.
+    QObject::connect(&application, &QApplication::focusChanged, &application, [](QWidget*, QWidget* now) {
+        if (!now)
+            return;
+        for (QPushButton* button : now->window()->findChildren<QPushButton*>())
+            if (button->isDefault())
+                button->update();
+    });
 }
 
 } // namespace platform
